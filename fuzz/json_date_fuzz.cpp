@@ -1,0 +1,32 @@
+// Feeds arbitrary bytes to the JSON reading helpers and the date rule: no
+// crash, no hang, no exception may come out.
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+#include "sys/iso8601.h"
+#include "sys/json_read.h"
+#include "sys/utf8.h"
+
+namespace json = velbrin::sys::json;
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    std::string_view text(reinterpret_cast<const char*>(data), size);
+    (void)velbrin::sys::decodeDate(text);
+    (void)velbrin::sys::repairUtf8(text);
+    auto doc = json::parseObject(text);
+    if (doc) {
+        (void)json::decode<int>(*doc, [](const json::Json& o) {
+            (void)json::optionalString(o, "a");
+            (void)json::optionalInt(o, "b");
+            (void)json::optionalDouble(o, "c");
+            (void)json::optionalDate(o, "d");
+            if (const auto* arr = json::optionalArray(o, "e"))
+                for (const auto& v : *arr) (void)json::asInt(v, "e[]");
+            return 0;
+        });
+        (void)json::stringIf(*doc, "a");
+        (void)json::intIf(*doc, "b");
+    }
+    return 0;
+}

@@ -1,0 +1,232 @@
+#include "sys/qt_http.h"
+
+#include <QFile>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QUrl>
+
+#include <coroutine>
+#include <functional>
+
+#include "async/executor.h"
+
+namespace velbrin::sys {
+
+const char* toString(HttpFailure f) {
+    switch (f) {
+        case HttpFailure::NoAnswer: return "no answer";
+        case HttpFailure::TimedOut: return "timed out";
+        case HttpFailure::Cancelled: return "cancelled";
+        case HttpFailure::NotHttp: return "not HTTP";
+        case HttpFailure::TooLarge: return "too large";
+        case HttpFailure::BadUrl: return "bad URL";
+        case HttpFailure::FileError: return "file error";
+    }
+    return "?";
+}
+
+namespace {
+
+bool isHttpStatusError(QNetworkReply::NetworkError e) {
+    // Qt reports 4xx/5xx answers as errors in these ranges; they are answers to us.
+    return e == QNetworkReply::NoError || (e >= 201 && e <= 299) || (e >= 401 && e <= 499);
+}
+
+// One request in flight. Owned by the awaiter in the requesting task's frame,
+// so destroying that frame (cancellation) aborts the request.
+class ReplyOperation {
+public:
+    ReplyOperation(QNetworkAccessManager* manager, HttpRequest request,
+                   std::optional<std::filesystem::path> destination, std::int64_t cap)
+        : manager_(manager), request_(std::move(request)), destination_(std::move(destination)), cap_(cap) {}
+
+    ~ReplyOperation() {
+        if (timerArmed_) async::current().cancelTimer(timer_);
+        if (reply_) {
+            QObject::disconnect(reply_, nullptr, nullptr, nullptr);
+            reply_->abort();
+            reply_->deleteLater();
+            reply_ = nullptr;
+            discardFile();
+        }
+        if (external_) async::current().endExternal();
+    }
+
+    // Returns false when the request cannot even start (the result is set).
+    bool start(std::function<void()> onDone) {
+        QUrl url(QString::fromStdString(request_.url), QUrl::StrictMode);
+        const auto scheme = url.scheme();
+        if (!url.isValid() || url.host().isEmpty() || (scheme != "http" && scheme != "https")) {
+            result_.failure = HttpFailure::BadUrl;
+            return false;
+        }
+        onDone_ = std::move(onDone);
+        QNetworkRequest qreq(url);
+        for (const auto& [k, v] : request_.headers) qreq.setRawHeader(QByteArray::fromStdString(k), QByteArray::fromStdString(v));
+        if (request_.ignoreCache) {
+            qreq.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
+            qreq.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
+        }
+        const QByteArray method = QByteArray::fromStdString(request_.method);
+        if (request_.body) {
+            reply_ = manager_->sendCustomRequest(qreq, method, QByteArray::fromStdString(*request_.body));
+        } else {
+            reply_ = manager_->sendCustomRequest(qreq, method);
+        }
+        async::current().beginExternal();
+        external_ = true;
+        QObject::connect(reply_, &QNetworkReply::readyRead, reply_, [this] { onReadyRead(); });
+        QObject::connect(reply_, &QNetworkReply::finished, reply_, [this] { onFinished(); });
+        timer_ = async::current().schedule(async::seconds(request_.timeoutSeconds), [this] {
+            timerArmed_ = false;
+            timedOut_ = true;
+            if (reply_) reply_->abort();
+        });
+        timerArmed_ = true;
+        return true;
+    }
+
+    HttpResult take() { return std::move(result_); }
+
+private:
+    bool writesToFile() {
+        if (!destination_) return false;
+        const auto status = reply_->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+        return status.isValid() && status.toInt() / 100 == 2;
+    }
+
+    void onReadyRead() {
+        const QByteArray chunk = reply_->readAll();
+        received_ += chunk.size();
+        if (received_ > cap_ || (!writesToFile() && received_ > kMaxBodyBytes)) {
+            tooLarge_ = true;
+            reply_->abort();
+            return;
+        }
+        if (writesToFile()) {
+            if (!file_) {
+                file_ = std::make_unique<QFile>(QString::fromStdString(destination_->string()));
+                if (!file_->open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+                    fileError_ = true;
+                    reply_->abort();
+                    return;
+                }
+            }
+            if (file_->write(chunk) != chunk.size()) {
+                fileError_ = true;
+                reply_->abort();
+            }
+        } else {
+            body_.append(chunk);
+        }
+    }
+
+    void onFinished() {
+        if (timerArmed_) {
+            async::current().cancelTimer(timer_);
+            timerArmed_ = false;
+        }
+        if (!tooLarge_ && !timedOut_ && !fileError_ && reply_->bytesAvailable() > 0) onReadyRead();
+        const auto error = reply_->error();
+        const auto status = reply_->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+        if (tooLarge_) {
+            result_.failure = HttpFailure::TooLarge;
+        } else if (timedOut_) {
+            result_.failure = HttpFailure::TimedOut;
+        } else if (fileError_) {
+            result_.failure = HttpFailure::FileError;
+        } else if (status.isValid() && isHttpStatusError(error)) {
+            result_.response.status = status.toInt();
+            result_.response.body = body_.toStdString();
+            for (const auto& [k, v] : reply_->rawHeaderPairs()) result_.response.headers.emplace_back(k.toStdString(), v.toStdString());
+        } else if (error == QNetworkReply::OperationCanceledError) {
+            result_.failure = HttpFailure::Cancelled;
+        } else if (error == QNetworkReply::ProtocolFailure || error == QNetworkReply::ProtocolUnknownError ||
+                   error == QNetworkReply::UnknownContentError) {
+            result_.failure = HttpFailure::NotHttp;
+        } else {
+            result_.failure = HttpFailure::NoAnswer;
+        }
+        if (file_) {
+            if (!file_->flush()) result_.failure = HttpFailure::FileError;
+            file_->close();
+        }
+        if (result_.failure) discardFile();
+        reply_->deleteLater();
+        reply_ = nullptr;
+        if (external_) {
+            external_ = false;
+            async::current().endExternal();
+        }
+        auto done = std::move(onDone_);
+        done();
+    }
+
+    void discardFile() {
+        if (file_) {
+            file_->close();
+            file_->remove();
+            file_.reset();
+        }
+    }
+
+    QNetworkAccessManager* manager_;
+    HttpRequest request_;
+    std::optional<std::filesystem::path> destination_;
+    std::int64_t cap_;
+    QNetworkReply* reply_ = nullptr;
+    QByteArray body_;
+    std::unique_ptr<QFile> file_;
+    std::int64_t received_ = 0;
+    bool tooLarge_ = false, timedOut_ = false, fileError_ = false;
+    bool external_ = false;
+    async::TimerId timer_ = 0;
+    bool timerArmed_ = false;
+    std::function<void()> onDone_;
+    HttpResult result_;
+};
+
+class ReplyAwaiter {
+public:
+    explicit ReplyAwaiter(std::unique_ptr<ReplyOperation> op) : op_(std::move(op)) {}
+    bool await_ready() const noexcept { return false; }
+    template <class P>
+    bool await_suspend(std::coroutine_handle<P> h) {
+        std::shared_ptr<async::RootState> root = h.promise().root;
+        if (root && root->cancelled) return true;
+        return op_->start([root, h] {
+            // Resume from a fresh turn of the loop, never from inside Qt's signal.
+            async::current().post([root, h] { async::detail::resume(root, h); });
+        });
+    }
+    HttpResult await_resume() { return op_->take(); }
+
+private:
+    std::unique_ptr<ReplyOperation> op_;
+};
+
+}  // namespace
+
+QtHttp::QtHttp() : manager_(std::make_unique<QNetworkAccessManager>()) {
+    manager_->setRedirectPolicy(QNetworkRequest::NoLessSafeRedirectPolicy);
+}
+
+QtHttp::~QtHttp() = default;
+
+// The awaiter is a named local: it must live in the frame, so that destroying
+// the frame (cancellation) destroys the operation and aborts the request.
+async::Task<HttpResult> QtHttp::send(HttpRequest request) {
+    ReplyAwaiter reply(std::make_unique<ReplyOperation>(manager_.get(), std::move(request), std::nullopt, bodyCap_));
+    HttpResult result = co_await reply;
+    co_return result;
+}
+
+async::Task<HttpResult> QtHttp::download(HttpRequest request, std::filesystem::path destination) {
+    ReplyAwaiter reply(
+        std::make_unique<ReplyOperation>(manager_.get(), std::move(request), std::move(destination), downloadCap_));
+    HttpResult result = co_await reply;
+    co_return result;
+}
+
+}  // namespace velbrin::sys

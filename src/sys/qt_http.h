@@ -1,0 +1,30 @@
+#pragma once
+
+#include <memory>
+
+#include "sys/http.h"
+
+class QNetworkAccessManager;
+
+namespace velbrin::sys {
+
+// HTTP over Qt Network. Lives on the main thread.
+class QtHttp : public Http {
+public:
+    QtHttp();
+    ~QtHttp() override;
+
+    async::Task<HttpResult> send(HttpRequest request) override;
+    async::Task<HttpResult> download(HttpRequest request, std::filesystem::path destination) override;
+
+    // Caps for tests.
+    void setBodyCap(std::int64_t bytes) { bodyCap_ = bytes; }
+    void setDownloadCap(std::int64_t bytes) { downloadCap_ = bytes; }
+
+private:
+    std::unique_ptr<QNetworkAccessManager> manager_;
+    std::int64_t bodyCap_ = kMaxBodyBytes;
+    std::int64_t downloadCap_ = kMaxDownloadBytes;
+};
+
+}  // namespace velbrin::sys

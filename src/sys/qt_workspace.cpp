@@ -1,0 +1,61 @@
+#include "sys/qt_workspace.h"
+
+#include <QClipboard>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QProcess>
+#include <QUrl>
+
+namespace velbrin::sys {
+
+bool isWebUrl(const std::string& url) {
+    QUrl u(QString::fromStdString(url), QUrl::StrictMode);
+    return u.isValid() && !u.host().isEmpty() && (u.scheme() == "http" || u.scheme() == "https");
+}
+
+bool QtWorkspace::openUrl(const std::string& url) {
+    if (!isWebUrl(url)) return false;
+    return QDesktopServices::openUrl(QUrl(QString::fromStdString(url), QUrl::StrictMode));
+}
+
+bool QtWorkspace::openFile(const std::filesystem::path& path) {
+    if (!QFileInfo::exists(QString::fromStdString(path.string()))) return false;
+    return QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(path.string())));
+}
+
+bool QtWorkspace::openApplication(const std::filesystem::path& path) {
+    QFileInfo info(QString::fromStdString(path.string()));
+    if (!info.exists()) return false;
+    if (info.isFile() && info.isExecutable()) return QProcess::startDetached(info.absoluteFilePath(), {});
+    return QDesktopServices::openUrl(QUrl::fromLocalFile(info.absoluteFilePath()));
+}
+
+bool QtWorkspace::openSettingsPane(const std::string&) {
+    // Linux desktops have no addressable settings panes.
+    return false;
+}
+
+bool QtWorkspace::isApplicationRunning(const std::string& identifier) {
+    // A running process whose command name equals the identifier's last part.
+    const auto dot = identifier.rfind('.');
+    const QString name = QString::fromStdString(dot == std::string::npos ? identifier : identifier.substr(dot + 1));
+    const QDir proc("/proc");
+    for (const QString& entry : proc.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        bool numeric = false;
+        entry.toInt(&numeric);
+        if (!numeric) continue;
+        QFile comm("/proc/" + entry + "/comm");
+        if (comm.open(QIODevice::ReadOnly) && QString::fromUtf8(comm.readAll()).trimmed().compare(name, Qt::CaseInsensitive) == 0) {
+            return true;
+        }
+    }
+    return false;
+}
+
+void QtPasteboard::setText(const std::string& text) {
+    if (auto* clipboard = QGuiApplication::clipboard()) clipboard->setText(QString::fromStdString(text));
+}
+
+}  // namespace velbrin::sys

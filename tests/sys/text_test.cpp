@@ -1,0 +1,135 @@
+#include <gtest/gtest.h>
+
+#include "sys/crypto.h"
+#include "sys/iso8601.h"
+#include "sys/json_read.h"
+#include "sys/utf8.h"
+
+namespace velbrin {
+namespace {
+
+using namespace std::chrono;
+namespace json = sys::json;
+
+async::WallTime utc(int y, unsigned mo, unsigned d, int h, int mi, int s, int micros = 0) {
+    return async::WallTime(duration_cast<microseconds>((sys_days(year(y) / month(mo) / day(d)) + hours(h) + minutes(mi) +
+                                                        seconds(s))
+                                                           .time_since_epoch()) +
+                           microseconds(micros));
+}
+
+TEST(DateRule, FractionFirstThenWithoutThenDistantPast) {
+    struct Case {
+        const char* text;
+        async::WallTime expected;
+    };
+    const Case cases[] = {
+        {"2026-11-20T00:00:00Z", utc(2026, 11, 20, 0, 0, 0)},
+        {"2026-11-20T00:00:00.250Z", utc(2026, 11, 20, 0, 0, 0, 250000)},
+        {"2026-11-20T08:00:00+08:00", utc(2026, 11, 20, 0, 0, 0)},
+        {"2026-11-20T00:00:00.5-01:30", utc(2026, 11, 20, 1, 30, 0, 500000)},
+        {"2026-11-20", sys::distantPast()},
+        {"2026-11-20T00:00:00", sys::distantPast()},
+        {"2026-02-30T00:00:00Z", sys::distantPast()},
+        {"2026-11-20T24:00:00Z", sys::distantPast()},
+        {"2026-11-20T00:00:00.Z", sys::distantPast()},
+        {"", sys::distantPast()},
+        {"yesterday", sys::distantPast()},
+    };
+    for (const auto& c : cases) EXPECT_EQ(sys::decodeDate(c.text), c.expected) << c.text;
+    EXPECT_EQ(sys::formatInternetDateTime(sys::distantPast()), "0001-01-01T00:00:00Z");
+}
+
+TEST(DateRule, FormatsUtcAndRoundTrips) {
+    auto t = utc(2026, 12, 13, 7, 5, 9, 123456);
+    EXPECT_EQ(sys::formatInternetDateTime(t), "2026-12-13T07:05:09Z");
+    EXPECT_EQ(sys::formatInternetDateTime(t, true), "2026-12-13T07:05:09.123Z");
+    EXPECT_EQ(sys::decodeDate(sys::formatInternetDateTime(t)), utc(2026, 12, 13, 7, 5, 9));
+}
+
+struct Record {
+    std::string name;
+    std::optional<std::int64_t> count;
+    double ratio;
+    std::optional<async::WallTime> at;
+    bool on;
+};
+
+Record readRecord(const json::Json& o) {
+    return Record{json::requiredString(o, "name"), json::optionalInt(o, "count"), json::requiredDouble(o, "ratio"),
+                  json::optionalDate(o, "at"), json::requiredBool(o, "on")};
+}
+
+std::optional<Record> decodeRecord(std::string_view text) { return json::decode<Record>(text, readRecord); }
+
+TEST(JsonRead, TellsRequiredOptionalNullAndTypesApart) {
+    struct Case {
+        const char* doc;
+        bool decodes;
+    };
+    const Case cases[] = {
+        {R"({"name":"a","ratio":1,"on":true})", true},
+        {R"({"name":"a","ratio":0.5,"on":false,"count":null,"at":null,"extra":[1,2]})", true},
+        {R"({"name":"a","ratio":1,"on":true,"count":3.0})", true},
+        {R"({"name":"a","ratio":1,"on":true,"count":3.5})", false},
+        {R"({"name":"a","ratio":1,"on":true,"count":"3"})", false},
+        {R"({"name":"a","ratio":1,"on":true,"count":18446744073709551615})", false},
+        {R"({"name":"a","ratio":1,"on":1})", false},
+        {R"({"name":null,"ratio":1,"on":true})", false},
+        {R"({"ratio":1,"on":true})", false},
+        {R"({"name":"a","ratio":"1","on":true})", false},
+        {R"({"name":"a","ratio":1,"on":true,"at":12})", false},
+        {R"({"name":"a","ratio":1,"on":true,"at":"not a date"})", true},
+        {R"([1,2])", false},
+        {R"("text")", false},
+        {"{\"name\":\"a\xff\",\"ratio\":1,\"on\":true}", false},
+        {"", false},
+        {"{", false},
+        {"{}{}", false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(decodeRecord(c.doc).has_value(), c.decodes) << c.doc;
+    auto r = decodeRecord(R"({"name":"x","ratio":2,"on":true,"count":7,"at":"2026-11-20T00:00:00Z"})");
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->count, 7);
+    EXPECT_EQ(r->ratio, 2.0);
+    EXPECT_EQ(r->at, utc(2026, 11, 20, 0, 0, 0));
+}
+
+TEST(JsonRead, SurvivesDeepNesting) {
+    std::string deep(200000, '[');
+    EXPECT_FALSE(json::parse(deep));
+    deep += std::string(200000, ']');
+    EXPECT_TRUE(json::parse(deep));
+    EXPECT_FALSE(json::parseObject(deep));
+}
+
+TEST(Utf8, ReplacesEachIllFormedSubpart) {
+    struct Case {
+        std::string in, out;
+    };
+    const Case cases[] = {
+        {"plain", "plain"},
+        {"\xE4\xB8\xAD", "\xE4\xB8\xAD"},  // 中
+        {"a\xFF" "b", "a\xEF\xBF\xBD" "b"},
+        {"\xE4\xB8", "\xEF\xBF\xBD"},               // truncated sequence: one replacement
+        {"\xED\xA0\x80", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},  // surrogate
+        {"\xC0\xAF", "\xEF\xBF\xBD\xEF\xBF\xBD"},   // overlong
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(sys::repairUtf8(c.in), c.out);
+        EXPECT_TRUE(sys::isValidUtf8(sys::repairUtf8(c.in)));
+    }
+}
+
+TEST(Crypto, Sha256AndRandom) {
+    EXPECT_EQ(sys::sha256Hex(""), "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855");
+    EXPECT_EQ(sys::sha256Hex("abc"), "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
+    std::array<std::byte, 32> a{}, b{};
+    ASSERT_TRUE(sys::secureRandom(a));
+    ASSERT_TRUE(sys::secureRandom(b));
+    EXPECT_NE(a, b);
+    EXPECT_EQ(sys::toHex(a).size(), 64u);
+}
+
+}  // namespace
+}  // namespace velbrin
