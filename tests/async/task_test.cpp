@@ -181,3 +181,34 @@ TEST_F(TaskTest, WallClockFollowsVirtualTimeAndSleepJumps) {
 
 }  // namespace
 }  // namespace velbrin
+
+#include "async/observable.h"
+
+namespace velbrin {
+namespace {
+
+class Counter : public async::Observable {
+public:
+    void setValue(int v) { set(value_, v); }
+
+private:
+    int value_ = 0;
+};
+
+TEST(Observable, EqualWritesNotifyNobodyAndSubscriptionsEnd) {
+    Counter c;
+    int calls = 0;
+    {
+        auto sub = c.subscribe([&] { ++calls; });
+        c.setValue(0);
+        c.setValue(1);
+        c.setValue(1);
+        c.setValue(2);
+    }
+    c.setValue(3);
+    EXPECT_EQ(calls, 2);
+    EXPECT_EQ(c.revision(), 3u);
+}
+
+}  // namespace
+}  // namespace velbrin

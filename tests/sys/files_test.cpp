@@ -4,6 +4,7 @@
 
 #include "sys/defaults.h"
 #include "sys/files.h"
+#include "support/test_env.h"
 
 namespace velbrin {
 namespace {
@@ -53,6 +54,16 @@ TEST_F(FilesTest, CorruptDefaultsFileCountsAsEmpty) {
     EXPECT_FALSE(d.string("machineName"));
     d.setString("machineName", "x");
     EXPECT_EQ(sys::Defaults(file).string("machineName"), "x");
+}
+
+TEST(TestEnvSandbox, KeepsEverythingOutOfTheRealHome) {
+    testing::TestEnv t;
+    const char* home = std::getenv("HOME");
+    for (const auto& p : {t.env.files.dataDir(), t.env.files.tempDir(), t.env.files.homeDir()}) {
+        EXPECT_TRUE(fs::exists(p));
+        EXPECT_EQ(p.string().rfind(t.root().string(), 0), 0u);
+        if (home) EXPECT_NE(p, fs::path(home));
+    }
 }
 
 }  // namespace
