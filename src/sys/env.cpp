@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "sys/dbus_notifier.h"
 #include "sys/qt_http.h"
 #include "sys/qt_workspace.h"
 
@@ -52,7 +53,7 @@ struct ProcessServices::Impl {
     sys::QtHttp http;
     sys::Defaults defaults;
     sys::PosixProcessRunner tools;
-    sys::NullNotifier notifier;
+    sys::DbusNotifier notifier;
     sys::QtWorkspace workspace;
     sys::QtPasteboard pasteboard;
     explicit Impl(const sys::Files& files) : defaults(sys::Defaults::standardFile(files.homeDir())) {}

@@ -1,0 +1,137 @@
+#include "owner/app_state.h"
+
+#include "owner/backend.h"
+#include "owner/device_credential.h"
+#include "owner/on_exit.h"
+#include "sys/files.h"
+
+namespace velbrin::owner {
+
+namespace {
+
+constexpr const char* kCustomNameKey = "machineName";
+// The local agent's program; the platform installs it on machines it manages.
+constexpr const char* kAgentProgram = "Library/Application Support/Velbrin/velbrin-agent";
+
+}  // namespace
+
+AppState::AppState(Env& env) : env_(env) {
+    managed_.alreadyManaged = sys::Files::exists(env.config.hostRoot / kAgentProgram);
+    if (env.defaults) customName_ = env.defaults->string(kCustomNameKey);
+    bound_ = DeviceCredential::load(env).has_value();
+}
+
+AppState::~AppState() = default;
+
+AppState& AppState::shared() {
+    static AppState* state = new AppState(Env::process());
+    return *state;
+}
+
+std::string AppState::displayName() const {
+    if (customName_) return *customName_;
+    return "我的 " + machine_.machineName;
+}
+
+void AppState::setCustomName(std::optional<std::string> name) {
+    if (env_.defaults) {
+        if (name) {
+            env_.defaults->setString(kCustomNameKey, *name);
+        } else {
+            env_.defaults->remove(kCustomNameKey);
+        }
+    }
+    set(customName_, std::move(name));
+}
+
+async::Task<void> AppState::refresh() {
+    MachineInfo probed = co_await MachineInfo::load(env_);
+    set(machine_, std::move(probed));
+    set(machineLoaded_, true);
+
+    co_await loadDevice();
+
+    if (bound_ && hostStatus_ == "unadded" && payout_ != "active") {
+        if (auto credential = DeviceCredential::load(env_)) {
+            auto status = co_await Backend::payoutStatus(env_, *credential);
+            if (status && status.value()) {
+                set(payout_, status.value());
+                if (*status.value() == "active" && payoutBlocked_) set(payoutBlocked_, false);
+            }
+        }
+    }
+
+    set(checking_, true);
+    OnExit checked([this] { set(checking_, false); });
+    ManagedResult result = co_await ManagedChecks::runAll(env_, machine_);
+    set(managed_, std::move(result));
+}
+
+async::Task<void> AppState::loadDevice() {
+    auto credential = DeviceCredential::load(env_);
+    if (!credential) {
+        set(bound_, false);
+        co_return;
+    }
+    auto answer = co_await Backend::me(env_, *credential);
+    if (!answer) {
+        // Only the secret the server rejected is removed: a binding confirmed
+        // while this request was in flight has stored a new one.
+        if (answer.failure().isUnauthorized() && DeviceCredential::load(env_) == credential) {
+            DeviceCredential::remove(env_);
+            set(bound_, false);
+        }
+        co_return;
+    }
+
+    const Backend::DeviceMe& me = answer.value();
+    set(bound_, true);
+    set(ownerName_, me.ownerName);
+    set(typeChosen_, me.ownerType.has_value());
+    set(ownerType_, me.ownerType ? ownerTypeFromRaw(*me.ownerType).value_or(OwnerType::standard) : OwnerType::standard);
+    set(ownerAgreed_, me.ownerAgreed.value_or(true));
+    set(hostStatus_, me.hostStatus.value_or("unadded"));
+    set(joinStep_, me.joinStep);
+    set(joinURL_, me.joinUrl);
+
+    if (!hardwareReported_ && machineLoaded_ && !machine_.chip.empty()) {
+        // Marked first: a failed report is not retried in this run.
+        set(hardwareReported_, true);
+        (void)co_await Backend::reportHardware(env_, machine_, *credential);
+    }
+
+    if (!setupStarted_) {
+        set(setupStarted_, true);
+        set(setupStep_, startingStep());
+    }
+}
+
+SetupStep AppState::startingStep() const {
+    if (!ownerAgreed_) return SetupStep::sign;
+    if (!typeChosen_) return SetupStep::type;
+    if (ownerType_ == OwnerType::managed) return SetupStep::conditions;
+    return SetupStep::type;  // a standard or direct owner chooses again
+}
+
+void AppState::stage(const Staging& s) {
+    if (s.bound) set(bound_, *s.bound);
+    if (s.typeChosen) set(typeChosen_, *s.typeChosen);
+    if (s.ownerType) set(ownerType_, *s.ownerType);
+    if (s.ownerAgreed) set(ownerAgreed_, *s.ownerAgreed);
+    if (s.hostStatus) set(hostStatus_, *s.hostStatus);
+    if (s.setupStep) set(setupStep_, *s.setupStep);
+    if (s.agreeChecked) set(agreeChecked_, *s.agreeChecked);
+    if (s.signedHere) set(signedHere_, *s.signedHere);
+    if (s.backupChecked) set(backupChecked_, *s.backupChecked);
+    if (s.bindURL) set(bindURL_, s.bindURL);
+    if (s.bindPhase) set(bindPhase_, *s.bindPhase);
+    if (s.joinStep) set(joinStep_, s.joinStep);
+    if (s.joinURL) set(joinURL_, s.joinURL);
+    if (s.alreadyManaged && managed_.alreadyManaged != *s.alreadyManaged) {
+        ManagedResult m = managed_;
+        m.alreadyManaged = *s.alreadyManaged;
+        set(managed_, std::move(m));
+    }
+}
+
+}  // namespace velbrin::owner

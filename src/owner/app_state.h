@@ -1,0 +1,169 @@
+#pragma once
+
+// The owner side of the program: what this machine is, what the platform
+// knows about it, and the progress of binding and of adding it as a host.
+// Views read the fields and write a few inputs; the operations change the
+// rest. Everything runs on the main thread; probes and checks run on workers
+// and only their results are stored here. An equal write notifies nobody.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "async/observable.h"
+#include "async/spawn.h"
+#include "async/task.h"
+#include "owner/machine_info.h"
+#include "owner/managed_checks.h"
+#include "owner/owner_types.h"
+#include "sys/env.h"
+#include "update/update_state.h"
+
+namespace velbrin::owner {
+
+// The generic failure text of the setup operations.
+inline constexpr const char* kSetupFailedText = "没有成功，请检查网络后再试。";
+
+class AppState : public async::Observable {
+public:
+    // Reads the credential, the saved custom name and whether the local
+    // agent's program is installed. `env` must outlive the object.
+    explicit AppState(Env& env);
+    ~AppState() override;
+
+    // The process's instance, built on first use from Env::process(); it is
+    // never destroyed (tasks may still hold it while the process ends).
+    static AppState& shared();
+
+    // Stored fields.
+    [[nodiscard]] const MachineInfo& machine() const { return machine_; }
+    [[nodiscard]] bool machineLoaded() const { return machineLoaded_; }
+    [[nodiscard]] bool checking() const { return checking_; }
+    [[nodiscard]] const ManagedResult& managed() const { return managed_; }
+    [[nodiscard]] const update::UpdateState& update() const { return update_; }
+    [[nodiscard]] bool bound() const { return bound_; }
+    [[nodiscard]] const std::optional<std::string>& ownerName() const { return ownerName_; }
+    [[nodiscard]] OwnerType ownerType() const { return ownerType_; }
+    [[nodiscard]] bool typeChosen() const { return typeChosen_; }
+    [[nodiscard]] bool ownerAgreed() const { return ownerAgreed_; }
+    [[nodiscard]] const std::string& hostStatus() const { return hostStatus_; }
+    [[nodiscard]] const std::optional<std::string>& joinStep() const { return joinStep_; }
+    [[nodiscard]] const std::optional<std::string>& joinURL() const { return joinURL_; }
+    [[nodiscard]] SetupStep setupStep() const { return setupStep_; }
+    [[nodiscard]] bool setupStarted() const { return setupStarted_; }
+    [[nodiscard]] bool hardwareReported() const { return hardwareReported_; }
+    [[nodiscard]] OwnerType pickType() const { return pickType_; }
+    [[nodiscard]] bool agreeChecked() const { return agreeChecked_; }
+    [[nodiscard]] bool backupChecked() const { return backupChecked_; }
+    [[nodiscard]] bool rentOnlyChecked() const { return rentOnlyChecked_; }
+    [[nodiscard]] bool setupBusy() const { return setupBusy_; }
+    [[nodiscard]] bool signedHere() const { return signedHere_; }
+    [[nodiscard]] const std::optional<std::string>& setupError() const { return setupError_; }
+    [[nodiscard]] const std::optional<std::string>& customName() const { return customName_; }
+    [[nodiscard]] BindPhase bindPhase() const { return bindPhase_; }
+    [[nodiscard]] const std::optional<std::string>& bindURL() const { return bindURL_; }
+    [[nodiscard]] const std::optional<std::string>& bindCode() const { return bindCode_; }
+    [[nodiscard]] const std::optional<std::string>& bindSecret() const { return bindSecret_; }
+    [[nodiscard]] const async::ScopedTask& bindTask() const { return bindTask_; }
+    [[nodiscard]] const std::optional<std::string>& payout() const { return payout_; }
+    [[nodiscard]] bool payoutBlocked() const { return payoutBlocked_; }
+
+    // Derived.
+    [[nodiscard]] bool inSetup() const { return bound_ && hostStatus_ != "managed"; }
+    [[nodiscard]] std::string displayName() const;
+
+    // Inputs the views write.
+    void setPickType(OwnerType t) { set(pickType_, t); }
+    void setAgreeChecked(bool v) { set(agreeChecked_, v); }
+    void setBackupChecked(bool v) { set(backupChecked_, v); }
+    void setRentOnlyChecked(bool v) { set(rentOnlyChecked_, v); }
+    void setSetupStep(SetupStep s) { set(setupStep_, s); }
+    void setPayoutBlocked(bool v) { set(payoutBlocked_, v); }
+    void setUpdate(update::UpdateState u) { set(update_, std::move(u)); }
+    // Stored under the defaults key "machineName"; no value removes the key.
+    void setCustomName(std::optional<std::string> name);
+
+    // Probe, device record, payout status and the managed-hosting checks, in
+    // that order. Reports nothing: a part whose fetch fails keeps its values.
+    async::Task<void> refresh();
+    // Reads the device record. A 401 removes the rejected credential.
+    async::Task<void> loadDevice();
+
+    // Binding: a bind session shown as a QR code and polled until the phone
+    // confirms it. startBinding cancels the session running before; in the
+    // gallery mode it does nothing.
+    void startBinding();
+    void stopBinding();
+    async::Task<void> pollBinding(std::string code, std::string secret, std::int64_t expiresIn);
+
+    // Adding the machine as a host. The three server operations do nothing
+    // without a credential; otherwise they hold `setupBusy` while they run
+    // and report a failure in `setupError`.
+    async::Task<void> agreeOwner();
+    async::Task<void> chooseType();
+    async::Task<void> startManagedJoin();
+    // Tells the server (without waiting) and opens the system's erase assistant.
+    void openEraseAssistant();
+    // Forgets the binding here (the server is not told) and starts a new session.
+    void cancelSetup();
+
+    // Every field by its name, plus displayName, inSetup and managed.ready;
+    // the bind secret only as "<set>", the credential never.
+    [[nodiscard]] nlohmann::json statusJson() const;
+
+    // Named demonstration states for the gallery; the running program never
+    // stages anything. Unset members leave their fields alone.
+    struct Staging {
+        std::optional<bool> bound, typeChosen, ownerAgreed, agreeChecked, signedHere, backupChecked, alreadyManaged;
+        std::optional<OwnerType> ownerType;
+        std::optional<std::string> hostStatus, bindURL, joinStep, joinURL;
+        std::optional<BindPhase> bindPhase;
+        std::optional<SetupStep> setupStep;
+    };
+    void stage(const Staging& s);
+
+private:
+    async::Task<void> bindingSession();
+    [[nodiscard]] SetupStep startingStep() const;
+
+    Env& env_;
+
+    MachineInfo machine_;
+    bool machineLoaded_ = false;
+    bool checking_ = false;
+    ManagedResult managed_;
+    update::UpdateState update_;
+    bool bound_ = false;
+    std::optional<std::string> ownerName_;
+    OwnerType ownerType_ = OwnerType::standard;
+    bool typeChosen_ = false;
+    bool ownerAgreed_ = false;
+    std::string hostStatus_ = "unadded";
+    std::optional<std::string> joinStep_;
+    std::optional<std::string> joinURL_;
+    SetupStep setupStep_ = SetupStep::sign;
+    bool setupStarted_ = false;
+    bool hardwareReported_ = false;
+    OwnerType pickType_ = OwnerType::managed;
+    bool agreeChecked_ = false;
+    bool backupChecked_ = false;
+    bool rentOnlyChecked_ = false;
+    bool setupBusy_ = false;
+    bool signedHere_ = false;
+    std::optional<std::string> setupError_;
+    std::optional<std::string> customName_;
+    BindPhase bindPhase_ = BindPhase::starting;
+    std::optional<std::string> bindURL_;
+    std::optional<std::string> bindCode_;
+    std::optional<std::string> bindSecret_;
+    std::optional<std::string> payout_;
+    bool payoutBlocked_ = false;
+
+    // Last, so they are cancelled before any field they write goes away.
+    async::ScopedTask confirmTask_;
+    async::ScopedTask bindTask_;
+};
+
+}  // namespace velbrin::owner

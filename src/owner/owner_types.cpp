@@ -1,0 +1,41 @@
+#include "owner/owner_types.h"
+
+namespace velbrin::owner {
+
+const char* rawValue(OwnerType t) {
+    switch (t) {
+        case OwnerType::managed: return "managed";
+        case OwnerType::standard: return "standard";
+        case OwnerType::direct: return "direct";
+    }
+    return "standard";
+}
+
+std::optional<OwnerType> ownerTypeFromRaw(std::string_view raw) {
+    for (auto t : {OwnerType::managed, OwnerType::standard, OwnerType::direct}) {
+        if (raw == rawValue(t)) return t;
+    }
+    return std::nullopt;
+}
+
+const char* caseName(SetupStep s) {
+    switch (s) {
+        case SetupStep::sign: return "sign";
+        case SetupStep::type: return "type";
+        case SetupStep::conditions: return "conditions";
+        case SetupStep::confirm: return "confirm";
+    }
+    return "sign";
+}
+
+const char* caseName(BindPhase p) {
+    switch (p) {
+        case BindPhase::starting: return "starting";
+        case BindPhase::waitingScan: return "waitingScan";
+        case BindPhase::scanned: return "scanned";
+        case BindPhase::failed: return "failed";
+    }
+    return "starting";
+}
+
+}  // namespace velbrin::owner

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace velbrin::owner {
+
+// Host types; the raw values travel over the wire.
+enum class OwnerType { managed, standard, direct };
+
+// The pages of the add-host flow.
+enum class SetupStep { sign, type, conditions, confirm };
+
+enum class BindPhase { starting, waitingScan, scanned, failed };
+
+[[nodiscard]] const char* rawValue(OwnerType t);
+// None for a text that is the raw value of no case (compared exactly).
+[[nodiscard]] std::optional<OwnerType> ownerTypeFromRaw(std::string_view raw);
+
+[[nodiscard]] const char* caseName(SetupStep s);
+[[nodiscard]] const char* caseName(BindPhase p);
+
+}  // namespace velbrin::owner

@@ -1,0 +1,169 @@
+#include "sys/plist.h"
+
+#include <plist/plist.h>
+
+#include <chrono>
+#include <cstdint>
+#include <cstdlib>
+#include <limits>
+#include <memory>
+#include <string>
+
+#include "sys/files.h"
+#include "sys/iso8601.h"
+
+namespace velbrin::sys::plist {
+
+namespace {
+
+using Json = nlohmann::json;
+
+// Preference files are small; anything larger is not one we want to hold.
+constexpr std::size_t kMaxPlistBytes = 8u << 20;
+// Deeper nesting than any preference file has; guards the recursion.
+constexpr int kMaxDepth = 64;
+
+struct PlistFree {
+    void operator()(plist_t p) const { plist_free(p); }
+};
+using PlistPtr = std::unique_ptr<void, PlistFree>;
+
+// Strings handed out by libplist belong to the caller.
+std::string takeString(char* s) {
+    if (!s) return {};
+    std::string out(s);
+    std::free(s);
+    return out;
+}
+
+std::string base64(const char* data, std::uint64_t n) {
+    static constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::string out;
+    out.reserve(((n + 2) / 3) * 4);
+    const auto* p = reinterpret_cast<const unsigned char*>(data);
+    std::uint64_t i = 0;
+    for (; i + 2 < n; i += 3) {
+        const unsigned v = (p[i] << 16) | (p[i + 1] << 8) | p[i + 2];
+        out += kAlphabet[(v >> 18) & 63];
+        out += kAlphabet[(v >> 12) & 63];
+        out += kAlphabet[(v >> 6) & 63];
+        out += kAlphabet[v & 63];
+    }
+    if (i < n) {
+        unsigned v = p[i] << 16;
+        if (i + 1 < n) v |= p[i + 1] << 8;
+        out += kAlphabet[(v >> 18) & 63];
+        out += kAlphabet[(v >> 12) & 63];
+        out += i + 1 < n ? kAlphabet[(v >> 6) & 63] : '=';
+        out += '=';
+    }
+    return out;
+}
+
+// Property-list dates count seconds from 2001-01-01T00:00:00Z.
+std::string dateText(std::int32_t sec, std::int32_t usec) {
+    using namespace std::chrono;
+    constexpr auto kReference = sys_days(year(2001) / January / 1);
+    const auto t = kReference + seconds(sec) + microseconds(usec);
+    return formatInternetDateTime(async::WallTime(duration_cast<microseconds>(t.time_since_epoch())));
+}
+
+Json toJson(plist_t node, int depth) {
+    if (depth > kMaxDepth) return nullptr;
+    switch (plist_get_node_type(node)) {
+        case PLIST_BOOLEAN: {
+            std::uint8_t v = 0;
+            plist_get_bool_val(node, &v);
+            return v != 0;
+        }
+        case PLIST_UINT: {
+            // libplist keeps every integer as 64 raw bits; the signed reading is
+            // the one the files mean.
+            std::uint64_t v = 0;
+            plist_get_uint_val(node, &v);
+            return static_cast<std::int64_t>(v);
+        }
+        case PLIST_REAL: {
+            double v = 0;
+            plist_get_real_val(node, &v);
+            return v;
+        }
+        case PLIST_STRING:
+        case PLIST_KEY: {
+            char* s = nullptr;
+            plist_get_string_val(node, &s);
+            return takeString(s);
+        }
+        case PLIST_DATA: {
+            char* d = nullptr;
+            std::uint64_t n = 0;
+            plist_get_data_val(node, &d, &n);
+            std::string out = base64(d, n);
+            std::free(d);
+            return out;
+        }
+        case PLIST_DATE: {
+            std::int32_t sec = 0, usec = 0;
+            plist_get_date_val(node, &sec, &usec);
+            return dateText(sec, usec);
+        }
+        case PLIST_UID: {
+            std::uint64_t v = 0;
+            plist_get_uid_val(node, &v);
+            return v;
+        }
+        case PLIST_ARRAY: {
+            Json out = Json::array();
+            const std::uint32_t n = plist_array_get_size(node);
+            for (std::uint32_t i = 0; i < n; ++i) out.push_back(toJson(plist_array_get_item(node, i), depth + 1));
+            return out;
+        }
+        case PLIST_DICT: {
+            Json out = Json::object();
+            plist_dict_iter it = nullptr;
+            plist_dict_new_iter(node, &it);
+            if (!it) return out;
+            for (;;) {
+                char* key = nullptr;
+                plist_t value = nullptr;
+                plist_dict_next_item(node, it, &key, &value);
+                if (!value) {
+                    std::free(key);
+                    break;
+                }
+                std::string k = takeString(key);
+                out[k] = toJson(value, depth + 1);
+            }
+            std::free(it);
+            return out;
+        }
+        default:
+            return nullptr;
+    }
+}
+
+}  // namespace
+
+std::optional<nlohmann::json> parse(std::string_view bytes) {
+    if (bytes.empty() || bytes.size() > kMaxPlistBytes) return std::nullopt;
+    plist_t root = nullptr;
+    const auto n = static_cast<std::uint32_t>(bytes.size());
+    if (plist_is_binary(bytes.data(), n)) {
+        plist_from_bin(bytes.data(), n, &root);
+    } else {
+        // The XML reader wants a terminated buffer.
+        const std::string text(bytes);
+        plist_from_xml(text.c_str(), n, &root);
+    }
+    if (!root) return std::nullopt;
+    PlistPtr owner(root);
+    return toJson(root, 0);
+}
+
+std::optional<nlohmann::json> readFile(const std::filesystem::path& path) {
+    auto bytes = Files::read(path, kMaxPlistBytes);
+    if (!bytes) return std::nullopt;
+    return parse(*bytes);
+}
+
+}  // namespace velbrin::sys::plist
