@@ -14,6 +14,17 @@ CommandLine CommandLine::parse(const std::vector<std::string>& args) {
             }
             c.mode = Mode::Snapshot;
             c.snapshotDir = args[++i];
+        } else if (a == "--agent-port") {
+            int port = 0;
+            const std::string v = i + 1 < args.size() ? args[++i] : "";
+            bool digits = !v.empty() && v.size() <= 5 && v.find_first_not_of("0123456789") == std::string::npos;
+            if (digits) port = std::stoi(v);
+            if (!digits || port < 1 || port > 65535) {
+                c.error = "--agent-port needs a port number from 1 to 65535";
+                c.mode = Mode::Help;
+                return c;
+            }
+            c.agentPort = port;
         } else if (a == "--status") {
             c.mode = Mode::Status;
         } else if (a == "--version") {
@@ -32,12 +43,22 @@ CommandLine CommandLine::parse(const std::vector<std::string>& args) {
 }
 
 const char* CommandLine::helpText() {
-    return "usage: velbrin [--status | --snapshot DIR | --version | --help]\n"
+    return "usage: velbrin [--status | --snapshot DIR | --version | --help] [--agent-port N]\n"
            "  (no option)     run the menu-bar application\n"
            "  --status        print what the program knows as one JSON object, then exit\n"
            "  --snapshot DIR  render the gallery of named states to PNG files in DIR, then exit\n"
            "  --version       print the version\n"
+           "  --agent-port N  (developer) reach the local agent at 127.0.0.1:N instead of its fixed port\n"
            "environment: VELBRIN_API (server base URL), VELBRIN_UPDATE_FEED (update feed URL)\n";
+}
+
+}  // namespace velbrin::app
+
+namespace velbrin::app {
+
+void applyCommandLine(const CommandLine& commandLine, Config& config) {
+    if (commandLine.agentPort) config.agentBase = "http://127.0.0.1:" + std::to_string(*commandLine.agentPort);
+    config.galleryMode = commandLine.mode == CommandLine::Mode::Snapshot;
 }
 
 }  // namespace velbrin::app

@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "sys/env.h"
+
 namespace velbrin::app {
 
 // What the command line asks for.
@@ -11,10 +13,16 @@ struct CommandLine {
     enum class Mode { Tray, Snapshot, Status, Version, Help };
     Mode mode = Mode::Tray;
     std::string snapshotDir;
+    // Developer option: talk to a local agent on another loopback port (the
+    // demo's simulator, a test's stand-in). The host stays 127.0.0.1.
+    std::optional<int> agentPort;
     std::optional<std::string> error;  // a usage error, shown with the help text
 
     static CommandLine parse(const std::vector<std::string>& args);
     static const char* helpText();
 };
+
+// Settings the command line may change; call before any state object exists.
+void applyCommandLine(const CommandLine& commandLine, Config& config);
 
 }  // namespace velbrin::app

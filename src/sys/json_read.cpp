@@ -7,7 +7,39 @@
 
 namespace velbrin::sys::json {
 
+namespace {
+
+// Documents from outside are flat; a deeply nested one is an attack on memory
+// and time (each level costs a node), so it is refused before parsing.
+constexpr int kMaxDepth = 256;
+
+bool nestsTooDeep(std::string_view text) {
+    int depth = 0;
+    bool inString = false, escaped = false;
+    for (char c : text) {
+        if (inString) {
+            if (escaped) {
+                escaped = false;
+            } else if (c == '\\') {
+                escaped = true;
+            } else if (c == '"') {
+                inString = false;
+            }
+        } else if (c == '"') {
+            inString = true;
+        } else if (c == '[' || c == '{') {
+            if (++depth > kMaxDepth) return true;
+        } else if (c == ']' || c == '}') {
+            --depth;
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
 std::optional<Json> parse(std::string_view text) {
+    if (nestsTooDeep(text)) return std::nullopt;
     Json doc = Json::parse(text.begin(), text.end(), nullptr, false);
     if (doc.is_discarded()) return std::nullopt;
     return doc;

@@ -95,12 +95,14 @@ TEST(JsonRead, TellsRequiredOptionalNullAndTypesApart) {
     EXPECT_EQ(r->at, utc(2026, 11, 20, 0, 0, 0));
 }
 
-TEST(JsonRead, SurvivesDeepNesting) {
-    std::string deep(200000, '[');
+TEST(JsonRead, RefusesDeepNestingButNotBracketsInStrings) {
+    std::string deep(10'000'000, '[');
     EXPECT_FALSE(json::parse(deep));
-    deep += std::string(200000, ']');
-    EXPECT_TRUE(json::parse(deep));
-    EXPECT_FALSE(json::parseObject(deep));
+    EXPECT_FALSE(json::parse(std::string(300, '[') + std::string(300, ']')));
+    EXPECT_TRUE(json::parse(std::string(200, '[') + std::string(200, ']')));
+    EXPECT_TRUE(json::parseObject(R"({"a":"[[[[\"[[[[","b":[{"c":[]}]})"));
+    std::string manyInString = "{\"s\":\"" + std::string(100000, '[') + "\"}";
+    EXPECT_TRUE(json::parseObject(manyInString));
 }
 
 TEST(Utf8, ReplacesEachIllFormedSubpart) {

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "app/command_line.h"
+#include "app/status_command.h"
 #include "app/tray_app.h"
 
 #ifndef VELBRIN_VERSION
@@ -21,6 +22,7 @@ int main(int argc, char** argv) {
             std::printf("velbrin %s\n", VELBRIN_VERSION);
             return 0;
         case CommandLine::Mode::Status:
+            return velbrin::app::runStatusCommand(argc, argv, cl);
         case CommandLine::Mode::Snapshot:
             std::fprintf(stderr, "velbrin: this build does not offer that mode yet\n");
             return 2;
