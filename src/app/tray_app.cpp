@@ -1,22 +1,24 @@
 #include "app/tray_app.h"
 
 #include <QApplication>
-#include <QCursor>
-#include <QGuiApplication>
-#include <QLabel>
-#include <QPainter>
-#include <QScreen>
-#include <QSystemTrayIcon>
-#include <QVBoxLayout>
-#include <QWidget>
+#include <QMessageBox>
+#include <QPalette>
+#include <QStyle>
+#include <QStyleFactory>
 
 #include <cstdio>
 #include <cstdlib>
-#include <memory>
 
 #include "async/executor.h"
 #include "sys/env.h"
 #include "sys/qt_executor.h"
+#include "ui/asset.h"
+#include "ui/kit.h"
+#include "ui/palette.h"
+#include "view/controls.h"
+#include "view/image.h"
+#include "view/text.h"
+#include "view/tray_item.h"
 
 namespace velbrin::app {
 
@@ -30,54 +32,46 @@ bool haveDisplay() {
     return (x && *x) || (w && *w);
 }
 
-QIcon trayIcon() {
-    QPixmap pm(44, 44);
-    pm.fill(Qt::transparent);
-    QPainter p(&pm);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setBrush(QColor(0x1d, 0x1d, 0x1f));
-    p.setPen(Qt::NoPen);
-    p.drawRoundedRect(QRectF(4, 4, 36, 36), 10, 10);
-    p.setPen(QPen(Qt::white, 4, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-    p.drawPolyline(QPolygonF({QPointF(13, 15), QPointF(22, 30), QPointF(31, 15)}));
-    return QIcon(pm);
+void showAbout() {
+    const QString version = QString::fromStdString(Env::process().config.version);
+    QApplication::setActiveWindow(nullptr);
+    QMessageBox::about(nullptr, QStringLiteral("关于 velbrin"), QStringLiteral("velbrin ") + version);
 }
 
-// The panel shown under the tray item: 344 points wide, light, borderless,
-// closing when it loses focus.
-class Panel : public QWidget {
-public:
-    Panel() : QWidget(nullptr, Qt::Popup | Qt::FramelessWindowHint) {
-        setFixedWidth(344);
-        setStyleSheet("background: #ffffff; color: #1d1d1f;");
-        auto* layout = new QVBoxLayout(this);
-        auto* title = new QLabel(QStringLiteral("velbrin"), this);
-        title->setStyleSheet("font-size: 15px; font-weight: 600;");
-        layout->addWidget(title);
-        layout->addWidget(new QLabel(QStringLiteral("版本 ") + QString::fromStdString(Env::process().config.version), this));
-        adjustSize();
-    }
+// Until the pages arrive, the panel shows the header row and one card.
+view::View placeholderPanel() {
+    using namespace view;
+    using namespace ui;
+    const std::string version = Env::process().config.version;
+    const ImageRef lockup = Asset::lockup();
+    View logo = lockup ? Image(lockup).frame(104, 29) : View(Text("velbrin").font(20, Weight::Medium));
+    View about = MenuButton(Text("关于").font(12.5, Weight::Medium).color(ink2),
+                            {MenuItem::text("velbrin " + version), MenuItem::separator(),
+                             MenuItem::button("关于 velbrin", showAbout)})
+                     .fixedSize();
+    View header = HStack(VAlign::Center, 0, {logo, Spacer(), about}).padding({14, 14, 16, 18});
+    View body = card(VStack(HAlign::Leading, 6,
+                            {Text("velbrin 正在运行").font(15, Weight::Medium).color(ink),
+                             Text("版本 " + version).font(12).color(ink2)})
+                         .padding({14, 16, 14, 16})
+                         .frame({.maxWidth = kInfinity, .alignment = Alignment::leading}))
+                    .padding(Edge::Horizontal, 14);
+    return VStack(HAlign::Center, 0, {header, body, Fill(clear).frame({.height = 16})}).foreground(rmText);
+}
 
-    void showBelow(const QRect& anchor) {
-        QScreen* screen = anchor.isValid() ? QGuiApplication::screenAt(anchor.center()) : QGuiApplication::primaryScreen();
-        if (!screen) screen = QGuiApplication::primaryScreen();
-        const QRect avail = screen ? screen->availableGeometry() : QRect(0, 0, 1280, 800);
-        QPoint at = anchor.isValid() ? QPoint(anchor.center().x() - width() / 2, anchor.bottom() + 4)
-                                     : QPoint(avail.right() - width() - 8, avail.top() + 4);
-        at.setX(std::clamp(at.x(), avail.left(), avail.right() - width()));
-        move(at);
-        show();
-        raise();
-        activateWindow();
-    }
-};
+// The panel is light whatever the desktop's scheme: so are the native parts in it.
+void useLightScheme() {
+    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    QApplication::setPalette(QApplication::style()->standardPalette());
+}
 
 }  // namespace
 
 int runTrayApp(int argc, char** argv) {
     if (!haveDisplay()) {
-        std::fprintf(stderr, "velbrin: no display to show the menu-bar item on (DISPLAY and WAYLAND_DISPLAY are unset).\n"
-                             "velbrin: use --status for a text report, or start it inside a desktop session.\n");
+        std::fprintf(stderr,
+                     "velbrin: no display to show the menu-bar item on (DISPLAY and WAYLAND_DISPLAY are unset).\n"
+                     "velbrin: use --status for a text report, or start it inside a desktop session.\n");
         return 1;
     }
     QApplication app(argc, argv);
@@ -89,25 +83,26 @@ int runTrayApp(int argc, char** argv) {
     ProcessServices services;
     Env::setProcess(&services.env());
 
-    Panel panel;
-    QSystemTrayIcon tray(trayIcon());
-    tray.setToolTip("velbrin");
-    QObject::connect(&tray, &QSystemTrayIcon::activated, &panel, [&](QSystemTrayIcon::ActivationReason) {
-        if (panel.isVisible()) {
-            panel.hide();
-        } else {
-            panel.showBelow(tray.geometry());
+    // The tray's own background decides the icon's colour, so read it before
+    // the panel's light scheme replaces the palette.
+    const QColor text = QApplication::palette().color(QPalette::WindowText);
+    useLightScheme();
+
+    int rc = 0;
+    {
+        view::TrayItem tray({.icon = ui::Asset::symbol(),
+                             .iconTint = ui::Color{text.redF(), text.greenF(), text.blueF(), 1},
+                             .tooltip = "velbrin",
+                             .width = 344,
+                             .background = ui::rmBg},
+                            placeholderPanel);
+        if (!tray.start()) {
+            std::fprintf(stderr,
+                         "velbrin: this desktop has no system tray; the panel opens as a window at the "
+                         "top-right of the screen (closing it ends velbrin).\n");
         }
-    });
-    if (QSystemTrayIcon::isSystemTrayAvailable()) {
-        tray.show();
-    } else {
-        // No tray on this desktop: show the panel at the top-right so the program stays reachable.
-        std::fprintf(stderr, "velbrin: this desktop has no system tray; showing the panel as a window.\n");
-        panel.setWindowFlags(Qt::Window);
-        panel.showBelow(QRect());
+        rc = QApplication::exec();
     }
-    int rc = QApplication::exec();
     Env::setProcess(nullptr);
     async::setCurrent(nullptr);
     return rc;

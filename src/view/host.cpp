@@ -1,0 +1,242 @@
+#include "view/host.h"
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <exception>
+
+#include "async/executor.h"
+#include "view/painter.h"
+
+namespace velbrin::view {
+
+namespace {
+
+// Spinners step eight times a second; they need no more frames than that.
+constexpr double kFrameSeconds = 0.125;
+
+void report(const char* what, const std::exception* e) {
+    std::fprintf(stderr, "velbrin: %s failed: %s\n", what, e ? e->what() : "unknown error");
+}
+
+// Runs code of a view (actions, handlers): nothing it throws reaches the window system.
+template <class F>
+void guarded(const char* what, F&& f) {
+    try {
+        f();
+    } catch (const std::exception& e) {
+        report(what, &e);
+    } catch (...) {
+        report(what, nullptr);
+    }
+}
+
+}  // namespace
+
+ViewHost::ViewHost(Root root, double width)
+    : root_(std::move(root)), width_(width), self_(std::make_shared<ViewHost*>(this)) {}
+
+ViewHost::~ViewHost() {
+    subscriptions_.clear();
+    cancelTimers();
+    *self_ = nullptr;
+    tasks_.clear();
+}
+
+void ViewHost::watch(async::Observable& o) {
+    subscriptions_.push_back(o.subscribe([this] { invalidate(); }));
+}
+
+void ViewHost::setShown(bool shown) {
+    if (shown == shown_) return;
+    shown_ = shown;
+    if (shown_) {
+        // A tree built just before showing (to size the window) is current:
+        // start its tasks rather than building it again.
+        if (dirty_) {
+            rebuildNow();
+        } else {
+            syncTasks();
+            scheduleTimers();
+        }
+    } else {
+        stopAll();
+        cancelTimers();
+        dirty_ = true;
+    }
+}
+
+void ViewHost::setWidth(double width) {
+    if (width == width_) return;
+    width_ = width;
+    relayout();
+}
+
+void ViewHost::invalidate() {
+    dirty_ = true;
+    if (!shown_ || posted_) return;
+    posted_ = true;
+    std::weak_ptr<ViewHost*> weak = self_;
+    async::current().post([weak] {
+        auto alive = weak.lock();
+        if (!alive || !*alive) return;
+        ViewHost& host = **alive;
+        host.posted_ = false;
+        if (host.dirty_ && host.shown_) host.rebuildNow();
+    });
+}
+
+void ViewHost::stampClock() {
+    state_.now = async::now();
+    state_.seconds = std::chrono::duration<double>(async::monoNow().time_since_epoch()).count();
+}
+
+void ViewHost::rebuildNow() {
+    if (building_) {
+        dirty_ = true;
+        return;
+    }
+    // A root that throws leaves the last good view on screen.
+    guarded("building a view", [&] { view_ = root_ ? root_() : View(); });
+    dirty_ = false;
+    relayout();
+}
+
+void ViewHost::relayout() {
+    building_ = true;
+    stampClock();
+    tree_ = Tree::build(view_.frame({.width = width_, .alignment = Alignment::top}), {width_, std::nullopt}, state_);
+    building_ = false;
+    if (shown_) {
+        syncTasks();
+        scheduleTimers();
+    }
+    const Size s = tree_.size();
+    if (s != lastSize_) {
+        lastSize_ = s;
+        if (onResize) onResize(s);
+    }
+    if (onLayout) onLayout();
+    if (onRepaint) onRepaint();
+    // A handler above may have changed what the view shows.
+    if (dirty_ && shown_) invalidate();
+}
+
+void ViewHost::syncTasks() {
+    const auto& wanted = tree_.tasks();
+    for (auto it = tasks_.begin(); it != tasks_.end();) {
+        it = wanted.count(it->first) ? std::next(it) : tasks_.erase(it);
+    }
+    for (const auto& entry : wanted) {
+        const std::string& key = entry.first;
+        const TaskFn& fn = entry.second;
+        if (tasks_.count(key) || !fn) continue;
+        guarded("starting a view's task", [&] { tasks_.emplace(key, async::spawn(fn())); });
+    }
+
+    std::set<std::string> keys;
+    for (const auto& [key, fn] : tree_.appearHandlers()) keys.insert(key);
+    for (const auto& [key, fn] : tree_.disappearHandlers()) keys.insert(key);
+    std::vector<Action> calls;
+    for (const auto& key : appeared_) {
+        if (keys.count(key)) continue;
+        if (auto it = disappear_.find(key); it != disappear_.end() && it->second) calls.push_back(it->second);
+    }
+    for (const auto& key : keys) {
+        if (appeared_.count(key)) continue;
+        if (auto it = tree_.appearHandlers().find(key); it != tree_.appearHandlers().end() && it->second) {
+            calls.push_back(it->second);
+        }
+    }
+    appeared_ = std::move(keys);
+    disappear_ = tree_.disappearHandlers();
+    for (auto& call : calls) guarded("an appear or disappear handler", call);
+}
+
+void ViewHost::stopAll() {
+    tasks_.clear();
+    std::vector<Action> calls;
+    for (const auto& key : appeared_) {
+        if (auto it = disappear_.find(key); it != disappear_.end() && it->second) calls.push_back(it->second);
+    }
+    appeared_.clear();
+    disappear_.clear();
+    for (auto& call : calls) guarded("a disappear handler", call);
+}
+
+void ViewHost::cancelTimers() {
+    if (rebuildTimer_) async::current().cancelTimer(std::exchange(rebuildTimer_, 0));
+    if (frameTimer_) async::current().cancelTimer(std::exchange(frameTimer_, 0));
+}
+
+void ViewHost::scheduleTimers() {
+    cancelTimers();
+    std::weak_ptr<ViewHost*> weak = self_;
+    if (auto after = tree_.rebuildAfter()) {
+        rebuildTimer_ = async::current().schedule(async::seconds(std::max(0.01, *after)), [weak] {
+            auto alive = weak.lock();
+            if (!alive || !*alive) return;
+            (*alive)->rebuildTimer_ = 0;
+            (*alive)->rebuildNow();
+        });
+    }
+    if (tree_.animating()) {
+        frameTimer_ = async::current().schedule(async::seconds(kFrameSeconds), [weak] {
+            auto alive = weak.lock();
+            if (!alive || !*alive) return;
+            ViewHost& host = **alive;
+            host.frameTimer_ = 0;
+            host.stampClock();
+            if (host.onRepaint) host.onRepaint();
+            if (host.shown_ && host.tree_.animating()) host.scheduleTimers();
+        });
+    }
+}
+
+void ViewHost::paint(Painter& painter, bool nativeEditors) const {
+    tree_.paint(painter, {state_.seconds, nativeEditors});
+}
+
+void ViewHost::pointerPressed(Point p) {
+    pressedId_ = tree_.controlAt(p);
+    if (!pressedId_) return;
+    state_.pressed = pressedId_;
+    relayout();
+}
+
+void ViewHost::pointerMoved(Point p) {
+    if (!pressedId_) return;
+    const std::uint64_t want = tree_.controlContains(pressedId_, p) ? pressedId_ : 0;
+    if (want == state_.pressed) return;
+    state_.pressed = want;
+    relayout();
+}
+
+void ViewHost::pointerReleased(Point p) {
+    if (!pressedId_) return;
+    const std::uint64_t id = std::exchange(pressedId_, 0);
+    const bool inside = tree_.controlContains(id, p);
+    // Copied before the tree is rebuilt: the new tree may no longer hold them.
+    Action action = tree_.actionOf(id);
+    std::vector<MenuItem> menu = tree_.menuOf(id);
+    const auto info = tree_.control(id);
+    state_.pressed = 0;
+    relayout();
+    if (!inside) return;
+    if (!menu.empty()) {
+        if (onMenu && info) onMenu(menu, info->frame);
+    } else if (action) {
+        guarded("a button's action", action);
+    }
+}
+
+void ViewHost::scrolled(Point p, double dy) {
+    auto info = tree_.scrollAt(p);
+    if (!info) return;
+    const double next = std::clamp(info->offset + dy, 0.0, info->maxOffset);
+    if (next == info->offset) return;
+    state_.scrollOffsets[info->id] = next;
+    relayout();
+}
+
+}  // namespace velbrin::view

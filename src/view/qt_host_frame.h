@@ -1,0 +1,24 @@
+#pragma once
+
+// A host's content inside a window: the tree's widget, in a scroll area that
+// shows a scroll bar only when the window is shorter than the content.
+
+#include <QScrollArea>
+
+#include "view/qt_view_widget.h"
+
+namespace velbrin::view {
+
+class HostFrame final : public QScrollArea {
+public:
+    HostFrame(ViewHost& host, Color background, QWidget* parent = nullptr);
+
+    [[nodiscard]] ViewWidget* content() const { return view_; }
+    // Content size in points (the window's ideal content size).
+    [[nodiscard]] QSize contentSize() const;
+
+private:
+    ViewWidget* view_;
+};
+
+}  // namespace velbrin::view

@@ -1,0 +1,142 @@
+#include "view/tool_window.h"
+
+#include <QGuiApplication>
+#include <QPointer>
+#include <QScreen>
+#include <QScrollBar>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <QWindow>
+
+#include <cmath>
+
+#include "view/qt_host_frame.h"
+
+namespace velbrin::view {
+
+namespace {
+
+class ToolWidget final : public QWidget {
+public:
+    explicit ToolWidget(const QString& title)
+        : QWidget(nullptr, Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint) {
+        setWindowTitle(title);
+        setAttribute(Qt::WA_DeleteOnClose, false);
+    }
+    std::function<void(bool)> onShown;
+
+protected:
+    void showEvent(QShowEvent* e) override {
+        QWidget::showEvent(e);
+        if (onShown) onShown(true);
+    }
+    void hideEvent(QHideEvent* e) override {
+        QWidget::hideEvent(e);
+        if (onShown) onShown(false);
+    }
+};
+
+std::optional<double> visibleScreenHeight(const QWidget* w) {
+    QScreen* screen = w && w->screen() ? w->screen() : QGuiApplication::primaryScreen();
+    if (!screen) return std::nullopt;
+    return screen->availableGeometry().height();
+}
+
+}  // namespace
+
+struct ToolWindow::Impl {
+    Options options;
+    ViewHost host;
+    std::unique_ptr<ToolWidget> window;
+    HostFrame* frame = nullptr;
+
+    Impl(Options o, ViewHost::Root content) : options(std::move(o)), host(std::move(content), options.width) {}
+
+    void create() {
+        window = std::make_unique<ToolWidget>(QString::fromStdString(options.title));
+        auto* layout = new QVBoxLayout(window.get());
+        layout->setContentsMargins(0, 0, 0, 0);
+        frame = new HostFrame(host, options.background, window.get());
+        layout->addWidget(frame);
+        QPalette pal = window->palette();
+        pal.setColor(QPalette::Window, frame->palette().color(QPalette::Window));
+        window->setPalette(pal);
+        window->setAutoFillBackground(true);
+        window->onShown = [this](bool shown) { host.setShown(shown); };
+        host.onResize = [this](Size) {
+            frame->content()->fitToContent();
+            // Applied a turn after the layout that reported it, as windows settle.
+            QTimer::singleShot(0, window.get(), [this] { fit(); });
+        };
+
+        host.rebuildNow();
+        frame->content()->fitToContent();
+        const double content = host.size().height;
+        window->setFixedWidth(static_cast<int>(std::ceil(options.width)) + scrollBarRoom(content));
+        window->resize(window->width(), static_cast<int>(std::ceil(initialHeight(content, options.fit))));
+        if (QScreen* screen = QGuiApplication::primaryScreen()) {
+            const QRect avail = screen->availableGeometry();
+            window->move(avail.center() - QPoint(window->width() / 2, window->height() / 2));
+        }
+    }
+
+    int scrollBarRoom(double content) const {
+        const auto cap = fitTarget(content, visibleScreenHeight(window.get()), options.fit);
+        return content > cap + options.fit.deadBand && frame ? frame->verticalScrollBar()->sizeHint().width() : 0;
+    }
+
+    void fit() {
+        if (!window) return;
+        const double content = host.size().height;
+        window->setFixedWidth(static_cast<int>(std::ceil(options.width)) + scrollBarRoom(content));
+        auto next = refit(window->height(), content, visibleScreenHeight(window.get()), options.fit);
+        if (!next) return;
+        // Qt keeps the top-left corner: the window grows or shrinks at the bottom.
+        window->resize(window->width(), static_cast<int>(std::ceil(*next)));
+        // Unless that would push its bottom off the screen: then it moves up just enough.
+        if (QScreen* screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen()) {
+            const QRect avail = screen->availableGeometry();
+            const QRect frame = window->frameGeometry();
+            if (frame.bottom() > avail.bottom()) {
+                window->move(window->x(), std::max(avail.top(), window->y() - (frame.bottom() - avail.bottom())));
+            }
+        }
+    }
+};
+
+ToolWindow::ToolWindow(Options options, ViewHost::Root content)
+    : impl_(std::make_unique<Impl>(std::move(options), std::move(content))) {}
+
+ToolWindow::~ToolWindow() {
+    if (impl_->window) impl_->window->onShown = nullptr;
+    impl_->host.onResize = nullptr;
+}
+
+ViewHost& ToolWindow::host() {
+    return impl_->host;
+}
+
+void ToolWindow::show() {
+    Impl& m = *impl_;
+    const bool first = !m.window;
+    if (first) m.create();
+    m.window->show();
+    m.window->raise();
+    m.window->activateWindow();
+    if (first) QTimer::singleShot(0, m.window.get(), [&m] { m.fit(); });
+}
+
+void ToolWindow::close() {
+    if (impl_->window) impl_->window->hide();
+}
+
+bool ToolWindow::isVisible() const {
+    return impl_->window && impl_->window->isVisible();
+}
+
+bool ToolWindow::isInView() const {
+    const auto& w = impl_->window;
+    return w && w->isVisible() && !w->isMinimized() && w->windowHandle() && w->windowHandle()->isExposed();
+}
+
+}  // namespace velbrin::view

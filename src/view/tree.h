@@ -1,0 +1,118 @@
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "view/controls.h"
+#include "view/layout.h"
+#include "view/resolve.h"
+#include "view/view.h"
+
+namespace velbrin::view {
+
+class Painter;
+
+// A button (or check box, or menu button) as the tree shows it.
+struct ButtonInfo {
+    std::uint64_t id = 0;
+    std::string label;  // the texts inside, joined
+    bool enabled = true;
+    Rect frame;
+    std::string help;
+    std::optional<bool> checked;
+    bool menu = false;
+};
+
+// A native text editor's place and content.
+struct EditorInfo {
+    std::uint64_t id = 0;
+    Rect frame;  // in root coordinates
+    std::string text;
+    std::string placeholder;
+    FontSpec font;
+    Color color;
+    Color placeholderColor;
+    std::function<void(std::string)> onChange;
+};
+
+// A text as the tree shows it.
+struct TextInfo {
+    std::string text;     // the whole text
+    std::string visible;  // what fits: lines joined by "\n", "…" where cut
+    Rect frame;
+    Color color;    // of the first run
+    FontSpec font;  // of the first run
+    bool underline = false;
+    bool enabled = true;  // inside no disabled container
+};
+
+struct ScrollInfo {
+    std::uint64_t id = 0;
+    double offset = 0;
+    double maxOffset = 0;
+};
+
+// A view resolved for one host state and laid out for one proposal: what a
+// host paints, hit-tests and reads the view's wishes from, and what tests of
+// views inspect (texts, buttons, frames) without touching pixels.
+class Tree {
+public:
+    Tree();
+    ~Tree();
+    Tree(Tree&&) noexcept;
+    Tree& operator=(Tree&&) noexcept;
+
+    // Resolves the view, asks its size for the proposal and lays it out at that size.
+    [[nodiscard]] static Tree build(const View& root, Proposal proposal, const HostState& state = {});
+
+    [[nodiscard]] Size size() const;
+    // Boxes in the resolved tree (every view and modifier is one).
+    [[nodiscard]] std::size_t boxCount() const;
+    void paint(Painter& painter, const PaintContext& pc = {}) const;
+
+    // ---- for hosts
+    [[nodiscard]] const std::map<std::string, TaskFn>& tasks() const;
+    [[nodiscard]] const std::map<std::string, Action>& appearHandlers() const;
+    [[nodiscard]] const std::map<std::string, Action>& disappearHandlers() const;
+    [[nodiscard]] std::optional<double> rebuildAfter() const;  // seconds
+    [[nodiscard]] bool animating() const;
+    // The topmost enabled control under the point (0 for none).
+    [[nodiscard]] std::uint64_t controlAt(Point p) const;
+    [[nodiscard]] bool controlContains(std::uint64_t id, Point p) const;
+    [[nodiscard]] std::optional<ButtonInfo> control(std::uint64_t id) const;
+    // What clicking the control does: its action, or the items of its menu.
+    [[nodiscard]] Action actionOf(std::uint64_t id) const;
+    [[nodiscard]] std::vector<MenuItem> menuOf(std::uint64_t id) const;
+    [[nodiscard]] std::string helpAt(Point p) const;
+    [[nodiscard]] std::optional<ScrollInfo> scrollAt(Point p) const;
+    [[nodiscard]] std::vector<EditorInfo> editors() const;
+
+    // ---- for tests of views
+    [[nodiscard]] std::vector<std::string> texts() const;  // every text, in painting order
+    [[nodiscard]] std::vector<TextInfo> textInfos() const;
+    // The first text that reads exactly `text`.
+    [[nodiscard]] std::optional<TextInfo> text(std::string_view text) const;
+    [[nodiscard]] bool hasText(std::string_view text) const;
+    [[nodiscard]] bool containsText(std::string_view part) const;
+    [[nodiscard]] std::vector<ButtonInfo> buttons() const;
+    // The first control whose label contains `label`.
+    [[nodiscard]] std::optional<ButtonInfo> button(std::string_view label) const;
+    // Runs that control's action as a click would; false when missing or disabled.
+    bool tap(std::string_view label) const;
+    [[nodiscard]] std::optional<Rect> frame(std::string_view id) const;
+    [[nodiscard]] std::vector<std::string> helps() const;
+    [[nodiscard]] std::vector<std::string> accessibilityLabels() const;
+    [[nodiscard]] std::vector<std::string> taskKeys() const;
+
+    struct Impl;
+
+private:
+    std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace velbrin::view
