@@ -67,7 +67,7 @@ void useLightScheme() {
 
 }  // namespace
 
-int runTrayApp(int argc, char** argv) {
+int runTrayApp(int argc, char** argv, const CommandLine& commandLine) {
     if (!haveDisplay()) {
         std::fprintf(stderr,
                      "velbrin: no display to show the menu-bar item on (DISPLAY and WAYLAND_DISPLAY are unset).\n"
@@ -81,6 +81,7 @@ int runTrayApp(int argc, char** argv) {
     sys::QtExecutor executor;
     async::setCurrent(&executor);
     ProcessServices services;
+    applyCommandLine(commandLine, services.env().config);
     Env::setProcess(&services.env());
 
     // The tray's own background decides the icon's colour, so read it before

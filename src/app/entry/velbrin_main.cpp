@@ -29,5 +29,5 @@ int main(int argc, char** argv) {
         case CommandLine::Mode::Tray:
             break;
     }
-    return velbrin::app::runTrayApp(argc, argv);
+    return velbrin::app::runTrayApp(argc, argv, cl);
 }
