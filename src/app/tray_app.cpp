@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "app/background_jobs.h"
 #include "async/executor.h"
 #include "sys/env.h"
 #include "sys/qt_executor.h"
@@ -91,6 +92,8 @@ int runTrayApp(int argc, char** argv, const CommandLine& commandLine) {
 
     int rc = 0;
     {
+        BackgroundJobs jobs;
+        jobs.start();
         view::TrayItem tray({.icon = ui::Asset::symbol(),
                              .iconTint = ui::Color{text.redF(), text.greenF(), text.blueF(), 1},
                              .tooltip = "velbrin",

@@ -1,0 +1,26 @@
+#include "app/background_jobs.h"
+
+#include "async/sleep.h"
+#include "owner/app_state.h"
+#include "update/os_upgrade.h"
+#include "update/updater.h"
+
+namespace velbrin::app {
+
+namespace {
+constexpr double kUpdateCheckPeriodSeconds = 21600;
+}
+
+async::Task<void> updateCheckLoop(update::Updater& updater, owner::AppState& state) {
+    for (;;) {
+        co_await updater.check(state, false);
+        co_await async::sleep(kUpdateCheckPeriodSeconds);
+    }
+}
+
+void BackgroundJobs::start() {
+    update::OSUpgrade::shared().startWatching();
+    updates_ = async::spawn(updateCheckLoop(update::Updater::shared(), owner::AppState::shared()));
+}
+
+}  // namespace velbrin::app
