@@ -3,6 +3,7 @@
 #include <functional>
 
 #include "sys/json_read.h"
+#include "sys/utf8.h"
 
 namespace velbrin::update {
 
@@ -28,6 +29,9 @@ std::optional<std::string> packageFileName(const std::string& version) {
 
 bool signatureAccepted(std::string_view toolOutput, std::string_view installerIdentity) {
     if (installerIdentity.empty()) return false;
+    // Output that is not clean UTF-8 counts as no output. The tool runner
+    // mends bad bytes into U+FFFD, which the package tool never prints itself.
+    if (!sys::isValidUtf8(toolOutput) || toolOutput.find("\xEF\xBF\xBD") != std::string_view::npos) return false;
     return toolOutput.find(installerIdentity) != std::string_view::npos &&
            toolOutput.find("Notarization: trusted") != std::string_view::npos;
 }

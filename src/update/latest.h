@@ -24,7 +24,8 @@ struct Latest {
 [[nodiscard]] std::optional<std::string> packageFileName(const std::string& version);
 
 // Whether the package tool's output accepts the package: it must name the
-// installer identity and report notarization. An empty identity accepts nothing.
+// installer identity and report notarization. An empty identity accepts nothing,
+// and neither does output with undecodable bytes.
 [[nodiscard]] bool signatureAccepted(std::string_view toolOutput, std::string_view installerIdentity);
 
 }  // namespace velbrin::update

@@ -12,8 +12,11 @@ namespace {
 // A whole component read as a signed decimal integer; anything else is 0,
 // including values that do not fit.
 std::int64_t componentValue(std::string_view text) {
-    if (!text.empty() && text.front() == '+') text.remove_prefix(1);
-    if (text.empty() || text.front() == '+') return 0;
+    // One sign at most: "+3" and "-3" are numbers, "+-3" and "++3" are not.
+    if (!text.empty() && text.front() == '+') {
+        text.remove_prefix(1);
+        if (!text.empty() && (text.front() == '+' || text.front() == '-')) return 0;
+    }
     std::int64_t value = 0;
     auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
     if (ec != std::errc() || end != text.data() + text.size()) return 0;

@@ -96,7 +96,7 @@ public:
         env.config.webOrigin = "https://velbrin.example";
         env.config.agentBase = "http://127.0.0.1:9";  // tests point it at their own server
         env.config.version = "1.0.0";
-        env.config.installerIdentity = "Developer ID Installer: Velbrin Ltd";
+        env.config.installerIdentity = "Developer ID Installer: Velbrin Ltd (AB12CD34EF)";
         env.config.hostRoot = root_ / "host";
         env.files = sys::Files(root_ / "data", root_ / "tmp", root_ / "home");
         std::filesystem::create_directories(root_ / "data");

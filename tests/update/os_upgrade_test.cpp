@@ -4,6 +4,8 @@
 #include <time.h>
 
 #include <chrono>
+#include <filesystem>
+#include <fstream>
 #include <optional>
 #include <string>
 
@@ -143,6 +145,36 @@ TEST_F(OSUpgradeTest, OlderAndShortVersions) {
     const std::pair<const char*, const char*> shorts[] = {
         {"15.3.1", "15.3"}, {"99.2.1", "99.2"}, {"15", "15"}, {"", ""}, {"..15..3.1", "15.3"}};
     for (const auto& [in, out] : shorts) EXPECT_EQ(shortOS(in), out) << in;
+}
+
+TEST_F(OSUpgradeTest, HereIsMajorMinorAndThePatchOnlyWhenThereIsOne) {
+    namespace fs = std::filesystem;
+    struct Row {
+        bool mac;
+        const char* text;  // sw_vers output on a Mac, os-release on Linux
+        const char* here;
+    };
+    const Row rows[] = {
+        {true, "15.0.0\n", "15.0"},
+        {true, "15.3.1\n", "15.3.1"},
+        {true, "14.5\n", "14.5"},
+        {false, "NAME=\"Debian GNU/Linux\"\nVERSION_ID=\"12\"\n", "12.0"},
+        {false, "VERSION_ID=22.04\n", "22.4"},
+        {false, "VERSION_ID=\"15.3.1\"\n", "15.3.1"},
+    };
+    const fs::path host = t.env.config.hostRoot;
+    for (const auto& r : rows) {
+        fs::remove_all(host);
+        if (r.mac) {
+            fs::create_directories(host / "usr/sbin");
+            std::ofstream(host / "usr/sbin/system_profiler") << "";
+            t.tools.answer("/usr/bin/sw_vers", {"-productVersion"}, r.text);
+        } else {
+            fs::create_directories(host / "etc");
+            std::ofstream(host / "etc/os-release") << r.text;
+        }
+        EXPECT_EQ(OSUpgrade::systemVersion(t.env), r.here) << r.text;
+    }
 }
 
 TEST_F(OSUpgradeTest, AgentAnswerIsReadLeniently) {

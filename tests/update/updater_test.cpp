@@ -250,6 +250,10 @@ TEST_F(InstallTest, FailuresAreReportedWithTheirMessage) {
         {"not notarized", right, fixture("pkgutil-unnotarized.txt"), UpdateState::failed(kBadSignature)},
         {"another maker", right, fixture("pkgutil-other-maker.txt"), UpdateState::failed(kBadSignature)},
         {"tool exits with an error", right, std::nullopt, UpdateState::failed(kBadSignature)},
+        // Undecodable output counts as empty, as raw bytes or as mended by the runner.
+        {"raw bad bytes", right, fixture("pkgutil-accepted.txt") + "\xff\xfe\n", UpdateState::failed(kBadSignature)},
+        {"mended bad bytes", right, fixture("pkgutil-accepted.txt") + "\xEF\xBF\xBD\n",
+         UpdateState::failed(kBadSignature)},
     };
     for (const auto& r : rows) {
         RecordingSink s;

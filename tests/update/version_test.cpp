@@ -20,6 +20,8 @@ TEST(VersionTest, NewerComparesNumericComponents) {
         {"0.0.1", "0", true},    {"1", "0", true},
         {"", "0", false},        {"99999999999999999999.1", "0.1", false},
         {"1. 3", "1.2", false},  {"1.3a", "1.2", false},
+        {"1.+-3", "1.-1", true}, {"1.++3", "1.-1", true},
+        {"1.-3", "1.-4", true},
     };
     for (const auto& c : cases) EXPECT_EQ(newer(c.a, c.b), c.newer) << c.a << " vs " << c.b;
 }
