@@ -51,11 +51,9 @@ OSUpgrade& OSUpgrade::shared() {
 
 std::string OSUpgrade::systemVersion(Env& env) {
     if (sys::isMacLikeHost(env.config.hostRoot)) return sys::macOsVersion(*env.tools);
-    // os-release often gives the major number alone ("12"); the version is
-    // always shown as major.minor, with the patch only when there is one.
-    const std::string raw = sys::linuxOsVersion(env.config.hostRoot);
-    const auto triple = sys::parseVersionTriple(raw);
-    return triple ? sys::formatVersionTriple(*triple) : raw;
+    // A Linux release is named as its os-release writes it ("12", "22.04"),
+    // the same text the machine probe reports.
+    return sys::linuxOsVersion(env.config.hostRoot);
 }
 
 void OSUpgrade::apply(const OSUpgradeReport& report) {

@@ -147,7 +147,7 @@ TEST_F(OSUpgradeTest, OlderAndShortVersions) {
     for (const auto& [in, out] : shorts) EXPECT_EQ(shortOS(in), out) << in;
 }
 
-TEST_F(OSUpgradeTest, HereIsMajorMinorAndThePatchOnlyWhenThereIsOne) {
+TEST_F(OSUpgradeTest, HereIsTheMacVersionTripleOrTheLinuxRelease) {
     namespace fs = std::filesystem;
     struct Row {
         bool mac;
@@ -158,8 +158,8 @@ TEST_F(OSUpgradeTest, HereIsMajorMinorAndThePatchOnlyWhenThereIsOne) {
         {true, "15.0.0\n", "15.0"},
         {true, "15.3.1\n", "15.3.1"},
         {true, "14.5\n", "14.5"},
-        {false, "NAME=\"Debian GNU/Linux\"\nVERSION_ID=\"12\"\n", "12.0"},
-        {false, "VERSION_ID=22.04\n", "22.4"},
+        {false, "NAME=\"Debian GNU/Linux\"\nVERSION_ID=\"12\"\n", "12"},
+        {false, "VERSION_ID=22.04\n", "22.04"},
         {false, "VERSION_ID=\"15.3.1\"\n", "15.3.1"},
     };
     const fs::path host = t.env.config.hostRoot;
