@@ -8,6 +8,7 @@
 
 #include "sys/env.h"
 #include "sys/files.h"
+#include "sys/text_lines.h"
 
 namespace velbrin::sys {
 
@@ -15,46 +16,25 @@ namespace {
 
 constexpr std::size_t kMaxProcBytes = 1u << 20;
 
-std::string_view trim(std::string_view s) {
-    while (!s.empty() && (s.front() == ' ' || s.front() == '\t' || s.front() == '\r' || s.front() == '\n')) {
-        s.remove_prefix(1);
-    }
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r' || s.back() == '\n')) {
-        s.remove_suffix(1);
-    }
-    return s;
-}
-
 std::optional<std::uint64_t> number(std::string_view s) {
-    s = trim(s);
+    s = trimmed(s);
     std::uint64_t v = 0;
     auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
     if (ec != std::errc() || end == s.data()) return std::nullopt;
     return v;
 }
 
-std::vector<std::string_view> lines(std::string_view text) {
-    std::vector<std::string_view> out;
-    while (!text.empty()) {
-        auto nl = text.find('\n');
-        out.push_back(text.substr(0, nl));
-        if (nl == std::string_view::npos) break;
-        text.remove_prefix(nl + 1);
-    }
-    return out;
-}
-
 // "Key:   value unit" lines into key → first number.
 std::map<std::string, std::uint64_t, std::less<>> colonTable(std::string_view text) {
     std::map<std::string, std::uint64_t, std::less<>> out;
-    for (auto line : lines(text)) {
+    for (auto line : splitLines(text)) {
         auto colon = line.rfind(':');
         if (colon == std::string_view::npos) continue;
-        auto value = trim(line.substr(colon + 1));
+        auto value = trimmed(line.substr(colon + 1));
         auto space = value.find(' ');
         if (space != std::string_view::npos) value = value.substr(0, space);
         if (!value.empty() && value.back() == '.') value.remove_suffix(1);
-        if (auto v = number(value)) out.emplace(std::string(trim(line.substr(0, colon))), *v);
+        if (auto v = number(value)) out.emplace(std::string(trimmed(line.substr(0, colon))), *v);
     }
     return out;
 }
@@ -66,12 +46,12 @@ std::optional<std::string> readSmall(const std::filesystem::path& path) {
 }  // namespace
 
 std::optional<CpuTicks> parseProcStat(std::string_view text) {
-    for (auto line : lines(text)) {
+    for (auto line : splitLines(text)) {
         if (line.size() < 4 || line.substr(0, 4) != "cpu ") continue;
         std::vector<std::uint64_t> f;
         line.remove_prefix(4);
         while (!line.empty()) {
-            line = trim(line);
+            line = trimmed(line);
             auto space = line.find(' ');
             auto v = number(line.substr(0, space));
             if (!v) break;
@@ -110,7 +90,7 @@ MemoryFacts parseMeminfo(std::string_view text) {
 }
 
 std::optional<std::uint64_t> parseVmStatUsedBytes(std::string_view text) {
-    auto all = lines(text);
+    auto all = splitLines(text);
     if (all.empty()) return std::nullopt;
     // "Mach Virtual Memory Statistics: (page size of 16384 bytes)"
     const auto head = all.front();
@@ -136,7 +116,7 @@ std::optional<std::uint64_t> parseVmStatUsedBytes(std::string_view text) {
 }
 
 std::optional<std::uint64_t> parseSysctlNumber(std::string_view text) {
-    text = trim(text);
+    text = trimmed(text);
     if (auto colon = text.rfind(':'); colon != std::string_view::npos) text = text.substr(colon + 1);
     return number(text);
 }
@@ -172,8 +152,8 @@ HostLoad readHostLoad(const Env& env) {
 }
 
 std::string parseMachineInfoPrettyName(std::string_view text) {
-    for (auto line : lines(text)) {
-        line = trim(line);
+    for (auto line : splitLines(text)) {
+        line = trimmed(line);
         constexpr std::string_view key = "PRETTY_HOSTNAME=";
         if (line.substr(0, key.size()) != key) continue;
         auto value = line.substr(key.size());
@@ -197,7 +177,7 @@ std::string parseMachineInfoPrettyName(std::string_view text) {
                 out += c;
             }
         }
-        return std::string(trim(out));
+        return std::string(trimmed(out));
     }
     return {};
 }
@@ -208,7 +188,7 @@ std::string computerName(const std::filesystem::path& hostRoot) {
     }
     for (const auto& file : {hostRoot / "etc" / "hostname", hostRoot / "proc" / "sys" / "kernel" / "hostname"}) {
         if (auto text = readSmall(file)) {
-            auto name = trim(*text);
+            auto name = trimmed(*text);
             if (!name.empty()) return std::string(name.substr(0, name.find('\n')));
         }
     }

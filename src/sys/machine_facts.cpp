@@ -8,17 +8,11 @@
 
 #include "sys/files.h"
 #include "sys/json_read.h"
+#include "sys/text_lines.h"
 
 namespace velbrin::sys {
 
 namespace {
-
-std::string_view trimmed(std::string_view s) {
-    const auto isSpace = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; };
-    while (!s.empty() && isSpace(s.front())) s.remove_prefix(1);
-    while (!s.empty() && isSpace(s.back())) s.remove_suffix(1);
-    return s;
-}
 
 // A whole text read as a decimal integer with an optional sign, as a strict
 // integer conversion reads it ("08" is 8; "8a", "" and overflow are not numbers).

@@ -7,6 +7,7 @@
 
 #include "sys/files.h"
 #include "sys/machine_facts.h"
+#include "sys/text_lines.h"
 #include "sys/utf8.h"
 
 namespace velbrin::sys {
@@ -14,14 +15,6 @@ namespace velbrin::sys {
 namespace fs = std::filesystem;
 
 namespace {
-
-bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\0'; }
-
-std::string_view trimmed(std::string_view s) {
-    while (!s.empty() && isBlank(s.front())) s.remove_prefix(1);
-    while (!s.empty() && isBlank(s.back())) s.remove_suffix(1);
-    return s;
-}
 
 // A small kernel file as trimmed, valid UTF-8 text; empty when unreadable
 // (DMI serials are readable by root only).
@@ -44,13 +37,7 @@ std::pair<std::string_view, std::string_view> keyValue(std::string_view line) {
 
 template <class Fn>
 void forEachLine(std::string_view text, Fn fn) {
-    std::size_t i = 0;
-    while (i < text.size()) {
-        const auto nl = text.find('\n', i);
-        const auto end = nl == std::string_view::npos ? text.size() : nl;
-        fn(text.substr(i, end - i));
-        i = end + 1;
-    }
+    for (auto line : splitLines(text)) fn(line);
 }
 
 void readCpuInfo(const fs::path& root, HardwareOverview& hw) {

@@ -5,6 +5,7 @@
 #include <sys/socket.h>
 
 #include "sys/files.h"
+#include "sys/text_lines.h"
 
 namespace velbrin::sys {
 
@@ -14,14 +15,8 @@ namespace {
 
 // Non-empty lines, in order.
 std::vector<std::string_view> lines(std::string_view text) {
-    std::vector<std::string_view> out;
-    std::size_t i = 0;
-    while (i < text.size()) {
-        const auto nl = text.find('\n', i);
-        const auto end = nl == std::string_view::npos ? text.size() : nl;
-        if (end > i) out.push_back(text.substr(i, end - i));
-        i = end + 1;
-    }
+    auto out = splitLines(text);
+    std::erase_if(out, [](std::string_view line) { return line.empty(); });
     return out;
 }
 
