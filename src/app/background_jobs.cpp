@@ -18,8 +18,10 @@ async::Task<void> updateCheckLoop(update::Updater& updater, owner::AppState& sta
     }
 }
 
-void BackgroundJobs::start() {
-    update::OSUpgrade::shared().startWatching();
+void BackgroundJobs::start(std::function<bool()> backupVisible) {
+    update::OSUpgrade& upgrade = update::OSUpgrade::shared();
+    toast_ = std::make_unique<UpgradeToast>(upgrade, std::move(backupVisible));
+    upgrade.startWatching();
     updates_ = async::spawn(updateCheckLoop(update::Updater::shared(), owner::AppState::shared()));
 }
 

@@ -1,5 +1,9 @@
 #pragma once
 
+#include <functional>
+#include <memory>
+
+#include "app/upgrade_toast.h"
 #include "async/spawn.h"
 #include "async/task.h"
 
@@ -19,9 +23,11 @@ async::Task<void> updateCheckLoop(update::Updater& updater, owner::AppState& sta
 // gallery mode): the macOS-upgrade watch and the automatic update check.
 class BackgroundJobs {
 public:
-    void start();
+    // `backupVisible` tells the upgrade toast when the backup window shows the upgrade itself.
+    void start(std::function<bool()> backupVisible = {});
 
 private:
+    std::unique_ptr<UpgradeToast> toast_;
     async::ScopedTask updates_;
 };
 

@@ -1,9 +1,15 @@
 #include "view/toast_window.h"
 
+#include <qguiapplication_platform.h>
+#include <xcb/xcb.h>
 #include <QGuiApplication>
+#include <QPainterPath>
+#include <QRegion>
 #include <QScreen>
 
 #include <cmath>
+#include <cstdlib>
+#include <string>
 
 #include "view/placement.h"
 #include "view/qt_view_widget.h"
@@ -12,7 +18,35 @@ namespace velbrin::view {
 
 namespace {
 // Transparent room around the content for its shadow.
-constexpr double kMargin = 32;
+constexpr double kShadowMargin = 32;
+
+// Whether a window's transparent pixels show what lies behind it. An X11
+// desktop does that only while a compositing manager holds its selection;
+// without one they come out black, so the toast then goes without a shadow.
+// Other window systems always compose.
+bool windowsCanBeTranslucent() {
+    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    xcb_connection_t* c = x11 ? x11->connection() : nullptr;
+    if (!c) return true;
+    int screen = 0;
+    if (const char* display = std::getenv("DISPLAY")) {
+        const std::string d = display;
+        const auto dot = d.rfind('.');
+        if (dot != std::string::npos && d.find(':') < dot) screen = std::atoi(d.c_str() + dot + 1);
+    }
+    const std::string name = "_NET_WM_CM_S" + std::to_string(screen);
+    xcb_intern_atom_reply_t* atom =
+        xcb_intern_atom_reply(c, xcb_intern_atom(c, 1, static_cast<std::uint16_t>(name.size()), name.c_str()), nullptr);
+    if (!atom) return false;
+    const xcb_atom_t selection = atom->atom;
+    std::free(atom);
+    if (selection == XCB_ATOM_NONE) return false;  // never interned: nobody ever composited
+    xcb_get_selection_owner_reply_t* owner =
+        xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, selection), nullptr);
+    const bool composited = owner && owner->owner != XCB_WINDOW_NONE;
+    std::free(owner);
+    return composited;
+}
 }  // namespace
 
 struct Toast::Impl {
@@ -20,6 +54,10 @@ struct Toast::Impl {
     ViewHost::Root content;
     ViewHost host;
     std::unique_ptr<ViewWidget> window;
+    // Decided once, when the toast is made: a translucent window carries the
+    // shadow in a transparent margin; an opaque one is cut to the content's shape.
+    bool translucent;
+    double margin;
 
     Impl(Options o, ViewHost::Root c)
         : options(o),
@@ -27,20 +65,25 @@ struct Toast::Impl {
           host(
               [this] {
                   const View inner = content ? content() : View();
-                  return inner.frame({.width = options.width})
-                      .shadow(options.shadow.color, options.shadow.radius, options.shadow.x, options.shadow.y)
-                      .padding(kMargin);
+                  const View framed = inner.frame({.width = options.width});
+                  if (!translucent) return framed;
+                  return framed.shadow(options.shadow.color, options.shadow.radius, options.shadow.x, options.shadow.y)
+                      .padding(margin);
               },
-              o.width + 2 * kMargin) {}
+              o.width),
+          translucent(windowsCanBeTranslucent()),
+          margin(translucent ? kShadowMargin : 0) {
+        host.setWidth(o.width + 2 * margin);
+    }
 
     void create() {
         Qt::WindowFlags flags =
             Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus;
         // On X11 an unmanaged window is on every desktop and never activated.
         if (QGuiApplication::platformName() == QStringLiteral("xcb")) flags |= Qt::X11BypassWindowManagerHint;
-        window = std::make_unique<ViewWidget>(host, kClear);
+        window = std::make_unique<ViewWidget>(host, translucent ? kClear : options.opaqueBackground);
         window->setWindowFlags(flags);
-        window->setAttribute(Qt::WA_TranslucentBackground);
+        if (translucent) window->setAttribute(Qt::WA_TranslucentBackground);
         window->setAttribute(Qt::WA_ShowWithoutActivating);
         window->setAttribute(Qt::WA_DeleteOnClose, false);
         host.onResize = [this](Size) { place(); };
@@ -54,8 +97,13 @@ struct Toast::Impl {
         const Size s = host.size();
         const Rect r = toastFrame({static_cast<double>(avail.x()), static_cast<double>(avail.y()),
                                    static_cast<double>(avail.width()), static_cast<double>(avail.height())},
-                                  {s.width - 2 * kMargin, s.height - 2 * kMargin}, options.topGap);
-        window->move(static_cast<int>(std::lround(r.x - kMargin)), static_cast<int>(std::lround(r.y - kMargin)));
+                                  {s.width - 2 * margin, s.height - 2 * margin}, options.topGap);
+        if (!translucent) {
+            QPainterPath shape;
+            shape.addRoundedRect(QRectF(0, 0, s.width, s.height), options.cornerRadius, options.cornerRadius);
+            window->setMask(QRegion(shape.toFillPolygon().toPolygon()));
+        }
+        window->move(static_cast<int>(std::lround(r.x - margin)), static_cast<int>(std::lround(r.y - margin)));
     }
 };
 
