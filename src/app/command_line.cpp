@@ -1,5 +1,7 @@
 #include "app/command_line.h"
 
+#include <cstdlib>
+
 namespace velbrin::app {
 
 CommandLine CommandLine::parse(const std::vector<std::string>& args) {
@@ -7,13 +9,31 @@ CommandLine CommandLine::parse(const std::vector<std::string>& args) {
     for (std::size_t i = 1; i < args.size(); ++i) {
         const std::string& a = args[i];
         if (a == "--snapshot") {
+            // Without a directory after it the option is ignored and the
+            // program starts as usual.
+            if (i + 1 >= args.size()) continue;
+            ++i;
+            if (c.mode == Mode::Snapshot) continue;  // the first one counts
+            c.mode = Mode::Snapshot;
+            c.snapshotDir = args[i];
+        } else if (a == "--capture") {
             if (i + 1 >= args.size() || args[i + 1].empty()) {
-                c.error = "--snapshot needs a directory";
+                c.error = "--capture needs a PNG file name";
                 c.mode = Mode::Help;
                 return c;
             }
-            c.mode = Mode::Snapshot;
-            c.snapshotDir = args[++i];
+            c.mode = Mode::Capture;
+            c.captureFile = args[++i];
+        } else if (a == "--wait") {
+            const std::string v = i + 1 < args.size() ? args[++i] : "";
+            char* end = nullptr;
+            const double seconds = v.empty() ? -1 : std::strtod(v.c_str(), &end);
+            if (v.empty() || *end != '\0' || !(seconds >= 0) || seconds > 3600) {
+                c.error = "--wait needs a number of seconds from 0 to 3600";
+                c.mode = Mode::Help;
+                return c;
+            }
+            c.captureWait = seconds;
         } else if (a == "--agent-port") {
             int port = 0;
             const std::string v = i + 1 < args.size() ? args[++i] : "";
@@ -43,10 +63,14 @@ CommandLine CommandLine::parse(const std::vector<std::string>& args) {
 }
 
 const char* CommandLine::helpText() {
-    return "usage: velbrin [--status | --snapshot DIR | --version | --help] [--agent-port N]\n"
+    return "usage: velbrin [--status | --snapshot DIR | --capture FILE.png [--wait S] | --version | --help]\n"
+           "               [--agent-port N]\n"
            "  (no option)     run the menu-bar application\n"
            "  --status        print what the program knows as one JSON object, then exit\n"
            "  --snapshot DIR  render the gallery of named states to PNG files in DIR, then exit\n"
+           "  --capture FILE.png [--wait S]\n"
+           "                  run off screen with the panel open for S seconds (default 6), then write\n"
+           "                  the panel to FILE.png and its texts to FILE.txt, and exit\n"
            "  --version       print the version\n"
            "  --agent-port N  (developer) reach the local agent at 127.0.0.1:N instead of its fixed port\n"
            "environment: VELBRIN_API (server base URL), VELBRIN_UPDATE_FEED (update feed URL)\n";

@@ -10,9 +10,12 @@ namespace velbrin::app {
 
 // What the command line asks for.
 struct CommandLine {
-    enum class Mode { Tray, Snapshot, Status, Version, Help };
+    enum class Mode { Tray, Snapshot, Capture, Status, Version, Help };
     Mode mode = Mode::Tray;
     std::string snapshotDir;
+    // Support: the panel drawn off screen after `captureWait` seconds.
+    std::string captureFile;
+    double captureWait = 6;
     // Developer option: talk to a local agent on another loopback port (the
     // demo's simulator, a test's stand-in). The host stays 127.0.0.1.
     std::optional<int> agentPort;

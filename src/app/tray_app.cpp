@@ -10,6 +10,7 @@
 #include <cstdlib>
 
 #include "app/background_jobs.h"
+#include "app/capture.h"
 #include "async/executor.h"
 #include "sys/env.h"
 #include "sys/qt_executor.h"
@@ -100,7 +101,12 @@ int runTrayApp(int argc, char** argv, const CommandLine& commandLine) {
                              .width = 344,
                              .background = ui::rmBg},
                             placeholderPanel);
-        if (!tray.start()) {
+        const bool capture = commandLine.mode == CommandLine::Mode::Capture;
+        if (capture) {
+            tray.start();
+            tray.openPanel();
+            captureAfter(tray.host(), commandLine.captureFile, commandLine.captureWait, ui::rmBg);
+        } else if (!tray.start()) {
             std::fprintf(stderr,
                          "velbrin: this desktop has no system tray; the panel opens as a window at the "
                          "top-right of the screen (closing it ends velbrin).\n");

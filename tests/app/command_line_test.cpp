@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "app/command_line.h"
+#include "app/gallery.h"
 
 namespace velbrin {
 namespace {
@@ -18,7 +19,15 @@ TEST(CommandLine, ParsesModesAndRefusesWhatItDoesNotKnow) {
         {{"velbrin"}, Mode::Tray, false},
         {{"velbrin", "--status"}, Mode::Status, false},
         {{"velbrin", "--snapshot", "/tmp/g"}, Mode::Snapshot, false},
-        {{"velbrin", "--snapshot"}, Mode::Help, true},
+        // A trailing --snapshot is ignored: the program starts as usual.
+        {{"velbrin", "--snapshot"}, Mode::Tray, false},
+        {{"velbrin", "--agent-port", "47900", "--snapshot"}, Mode::Tray, false},
+        {{"velbrin", "--capture", "/tmp/p.png"}, Mode::Capture, false},
+        {{"velbrin", "--capture", "/tmp/p.png", "--wait", "2.5"}, Mode::Capture, false},
+        {{"velbrin", "--capture"}, Mode::Help, true},
+        {{"velbrin", "--capture", "/tmp/p.png", "--wait", "-1"}, Mode::Help, true},
+        {{"velbrin", "--capture", "/tmp/p.png", "--wait", "soon"}, Mode::Help, true},
+        {{"velbrin", "--capture", "/tmp/p.png", "--wait"}, Mode::Help, true},
         {{"velbrin", "--version"}, Mode::Version, false},
         {{"velbrin", "--bogus"}, Mode::Help, true},
         {{"velbrin", "-psn_0_12345"}, Mode::Tray, false},
@@ -33,6 +42,33 @@ TEST(CommandLine, ParsesModesAndRefusesWhatItDoesNotKnow) {
         EXPECT_EQ(cl.mode, c.mode) << c.args.back();
         EXPECT_EQ(cl.error.has_value(), c.error) << c.args.back();
     }
+}
+
+TEST(CommandLine, SnapshotTakesTheArgumentAfterTheFirstOption) {
+    struct Case {
+        std::vector<std::string> args;
+        std::optional<std::string> dir;
+    };
+    const Case cases[] = {
+        {{"velbrin"}, std::nullopt},
+        {{"velbrin", "--snapshot"}, std::nullopt},
+        {{"velbrin", "--snapshot", "/tmp/g"}, "/tmp/g"},
+        {{"velbrin", "--agent-port", "47900", "--snapshot", "out"}, "out"},
+        {{"velbrin", "--snapshot", "a", "--snapshot", "b"}, "a"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(app::gallery::outputDir(c.args), c.dir) << c.args.size();
+        const auto cl = CommandLine::parse(c.args);
+        EXPECT_EQ(cl.mode == Mode::Snapshot, c.dir.has_value()) << c.args.size();
+        if (c.dir) EXPECT_EQ(cl.snapshotDir, *c.dir);
+    }
+}
+
+TEST(CommandLine, CaptureWaitsSixSecondsUnlessTold) {
+    EXPECT_EQ(CommandLine::parse({"velbrin", "--capture", "p.png"}).captureWait, 6);
+    const auto cl = CommandLine::parse({"velbrin", "--capture", "p.png", "--wait", "0.5"});
+    EXPECT_EQ(cl.captureFile, "p.png");
+    EXPECT_EQ(cl.captureWait, 0.5);
 }
 
 TEST(CommandLine, AgentPortKeepsTheAgentOnLoopback) {

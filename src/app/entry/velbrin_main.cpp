@@ -1,8 +1,10 @@
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "app/command_line.h"
+#include "app/gallery_mode.h"
 #include "app/status_command.h"
 #include "app/tray_app.h"
 
@@ -24,8 +26,11 @@ int main(int argc, char** argv) {
         case CommandLine::Mode::Status:
             return velbrin::app::runStatusCommand(argc, argv, cl);
         case CommandLine::Mode::Snapshot:
-            std::fprintf(stderr, "velbrin: this build does not offer that mode yet\n");
-            return 2;
+            return velbrin::app::runGalleryMode(argc, argv, cl);
+        case CommandLine::Mode::Capture:
+            // The program as it runs, drawn off screen: no display needed.
+            setenv("QT_QPA_PLATFORM", "offscreen", 1);
+            break;
         case CommandLine::Mode::Tray:
             break;
     }

@@ -1,0 +1,10 @@
+#include "app/gallery_mode.h"
+
+namespace velbrin::app {
+
+gallery::Pages galleryPages() {
+    gallery::Pages pages;
+    return pages;
+}
+
+}  // namespace velbrin::app
