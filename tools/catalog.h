@@ -21,5 +21,6 @@ struct Specimen {
 [[nodiscard]] std::vector<Specimen> controlSpecimens();
 [[nodiscard]] std::vector<Specimen> textSpecimens();
 [[nodiscard]] std::vector<Specimen> layoutSpecimens();
+[[nodiscard]] std::vector<Specimen> windowSpecimens();
 
 }  // namespace velbrin::catalog

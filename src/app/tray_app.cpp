@@ -21,6 +21,7 @@
 #include "view/image.h"
 #include "view/text.h"
 #include "view/tray_item.h"
+#include "windows/tool_windows.h"
 
 namespace velbrin::app {
 
@@ -93,8 +94,12 @@ int runTrayApp(int argc, char** argv, const CommandLine& commandLine) {
 
     int rc = 0;
     {
+        // The three tool windows, made on first opening and kept; the tenant
+        // panel's tools card and the header's diagnostics item open them.
+        const std::unique_ptr<windows::WindowHub> hub = windows::makeWindowHub();
         BackgroundJobs jobs;
-        jobs.start();
+        // The upgrade toast stays away while the backup window shows the upgrade.
+        jobs.start([&hub] { return hub->backupVisible(); });
         view::TrayItem tray({.icon = ui::Asset::symbol(),
                              .iconTint = ui::Color{text.redF(), text.greenF(), text.blueF(), 1},
                              .tooltip = "velbrin",
