@@ -73,7 +73,8 @@ struct ToolWindow::Impl {
         frame->content()->fitToContent();
         const double content = host.size().height;
         window->setFixedWidth(static_cast<int>(std::ceil(options.width)) + scrollBarRoom(content));
-        window->resize(window->width(), static_cast<int>(std::ceil(initialHeight(content, options.fit))));
+        // Fixed both ways: the window has no resize handle; only fitting changes its height.
+        window->setFixedHeight(static_cast<int>(std::ceil(initialHeight(content, options.fit))));
         if (QScreen* screen = QGuiApplication::primaryScreen()) {
             const QRect avail = screen->availableGeometry();
             window->move(avail.center() - QPoint(window->width() / 2, window->height() / 2));
@@ -92,7 +93,7 @@ struct ToolWindow::Impl {
         auto next = refit(window->height(), content, visibleScreenHeight(window.get()), options.fit);
         if (!next) return;
         // Qt keeps the top-left corner: the window grows or shrinks at the bottom.
-        window->resize(window->width(), static_cast<int>(std::ceil(*next)));
+        window->setFixedHeight(static_cast<int>(std::ceil(*next)));
         // Unless that would push its bottom off the screen: then it moves up just enough.
         if (QScreen* screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen()) {
             const QRect avail = screen->availableGeometry();

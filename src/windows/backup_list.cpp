@@ -55,7 +55,10 @@ View row(const BackupScreen& s, const BackupItem& item) {
         Text(item.shortName() + (item.current ? "（这台 Mac）" : "")).font(12, view::Weight::Medium).color(ink),
         Text(detailLine(item)).font(11.5).color(ink3)};
     std::vector<View> column = {VStack(HAlign::Leading, 2, std::move(texts)).opacity(dim)};
-    if (erasing) column.push_back(BkBar(eraseFraction(*deleting)).padding(view::Edge::Top, 4));
+    if (erasing)
+        column.push_back(BkBar(eraseFraction(*deleting))
+                             .padding(view::Edge::Top, 4)
+                             .frame(view::Frame{.maxWidth = view::kInfinity}));
     if (flow.delFail() && flow.delFail()->serial == item.serial) {
         column.push_back(Text(flow.delFail()->msg).font(12).color(badInk));
     }
