@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QSocketNotifier>
+#include <QStyle>
 #include <QStyleFactory>
 
 #include <cstdio>
