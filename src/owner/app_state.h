@@ -99,8 +99,9 @@ public:
     async::Task<void> pollBinding(std::string code, std::string secret, std::int64_t expiresIn);
 
     // Adding the machine as a host. The three server operations do nothing
-    // without a credential; otherwise they hold `setupBusy` while they run
-    // and report a failure in `setupError`.
+    // without a credential; otherwise they set `setupBusy` (and clear
+    // `setupError`) when called, before their task runs, clear `setupBusy`
+    // when the task ends or is dropped, and report a failure in `setupError`.
     async::Task<void> agreeOwner();
     async::Task<void> chooseType();
     async::Task<void> startManagedJoin();
@@ -125,6 +126,11 @@ public:
     void stage(const Staging& s);
 
 private:
+    class BusyMark;
+    static async::Task<void> nothing();
+    async::Task<void> agreeOwnerTask(std::string secret, BusyMark busy);
+    async::Task<void> chooseTypeTask(std::string secret, BusyMark busy);
+    async::Task<void> startManagedJoinTask(std::string secret, BusyMark busy);
     async::Task<void> bindingSession();
     [[nodiscard]] SetupStep startingStep() const;
 

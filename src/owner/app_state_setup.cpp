@@ -1,10 +1,11 @@
 // Adding the machine as a host: the owner agreement, the host type, the
 // managed-hosting join, the erase, and giving up.
 
+#include <utility>
+
 #include "owner/app_state.h"
 #include "owner/backend.h"
 #include "owner/device_credential.h"
-#include "owner/on_exit.h"
 
 namespace velbrin::owner {
 
@@ -18,14 +19,52 @@ async::Task<void> sendEraseOpened(const Env& env, std::string secret) {
 
 }  // namespace
 
+// Marks the setup busy from the call on and clears the mark when the task's
+// frame lets it go: at the end of the task, when it is cancelled, or when the
+// task is dropped before it ever ran (the mark is one of its parameters).
+class AppState::BusyMark {
+public:
+    explicit BusyMark(AppState& state) : state_(&state) {
+        state.set(state.setupBusy_, true);
+        state.set(state.setupError_, std::nullopt);
+    }
+    BusyMark(BusyMark&& other) noexcept : state_(std::exchange(other.state_, nullptr)) {}
+    BusyMark(const BusyMark&) = delete;
+    BusyMark& operator=(const BusyMark&) = delete;
+    BusyMark& operator=(BusyMark&&) = delete;
+    ~BusyMark() {
+        if (state_) state_->set(state_->setupBusy_, false);
+    }
+
+private:
+    AppState* state_;
+};
+
 async::Task<void> AppState::agreeOwner() {
     auto credential = DeviceCredential::load(env_);
-    if (!credential) co_return;
-    set(setupBusy_, true);
-    set(setupError_, std::nullopt);
-    OnExit idle([this] { set(setupBusy_, false); });
+    if (!credential) return nothing();
+    return agreeOwnerTask(std::move(*credential), BusyMark(*this));
+}
 
-    auto result = co_await Backend::agreeOwner(env_, *credential);
+async::Task<void> AppState::chooseType() {
+    auto credential = DeviceCredential::load(env_);
+    if (!credential) return nothing();
+    return chooseTypeTask(std::move(*credential), BusyMark(*this));
+}
+
+async::Task<void> AppState::startManagedJoin() {
+    auto credential = DeviceCredential::load(env_);
+    if (!credential) return nothing();
+    return startManagedJoinTask(std::move(*credential), BusyMark(*this));
+}
+
+async::Task<void> AppState::nothing() {
+    co_return;
+}
+
+async::Task<void> AppState::agreeOwnerTask(std::string secret, BusyMark busy) {
+    const BusyMark held = std::move(busy);
+    auto result = co_await Backend::agreeOwner(env_, std::move(secret));
     if (!result) {
         set(setupError_, std::string(kSetupFailedText));
         co_return;
@@ -35,14 +74,9 @@ async::Task<void> AppState::agreeOwner() {
     set(setupStep_, SetupStep::type);
 }
 
-async::Task<void> AppState::chooseType() {
-    auto credential = DeviceCredential::load(env_);
-    if (!credential) co_return;
-    set(setupBusy_, true);
-    set(setupError_, std::nullopt);
-    OnExit idle([this] { set(setupBusy_, false); });
-
-    auto result = co_await Backend::setOwnerType(env_, pickType_, *credential);
+async::Task<void> AppState::chooseTypeTask(std::string secret, BusyMark busy) {
+    const BusyMark held = std::move(busy);
+    auto result = co_await Backend::setOwnerType(env_, pickType_, std::move(secret));
     if (!result) {
         set(setupError_, std::string(kSetupFailedText));
         co_return;
@@ -54,14 +88,9 @@ async::Task<void> AppState::chooseType() {
     set(setupStep_, SetupStep::conditions);
 }
 
-async::Task<void> AppState::startManagedJoin() {
-    auto credential = DeviceCredential::load(env_);
-    if (!credential) co_return;
-    set(setupBusy_, true);
-    set(setupError_, std::nullopt);
-    OnExit idle([this] { set(setupBusy_, false); });
-
-    auto result = co_await Backend::startManagedJoin(env_, *credential);
+async::Task<void> AppState::startManagedJoinTask(std::string secret, BusyMark busy) {
+    const BusyMark held = std::move(busy);
+    auto result = co_await Backend::startManagedJoin(env_, secret);
     if (result) {
         set(joinURL_, result.value());
         set(hostStatus_, "joining");
@@ -74,7 +103,7 @@ async::Task<void> AppState::startManagedJoin() {
     }
     // 409: the server refuses the join for want of a usable payout account,
     // unless the account is active, in which case the cause is something else.
-    auto payout = co_await Backend::payoutStatus(env_, *credential);
+    auto payout = co_await Backend::payoutStatus(env_, std::move(secret));
     set(payout_, payout ? payout.value() : std::nullopt);
     if (payout_ == "active") {
         set(setupError_, std::string(kSetupFailedText));

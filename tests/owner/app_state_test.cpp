@@ -81,8 +81,12 @@ TEST_F(AppStateTest, WithoutACredentialRefreshAsksTheServerNothing) {
 
 TEST_F(AppStateTest, RefreshAppliesTheRecordReportsHardwareAndFetchesThePayout) {
     writeCredential();
-    answerMe({{"id", "d1"}, {"ownerName", "李雷"}, {"ownerType", "managed"}, {"ownerAgreed", true},
-              {"hostStatus", "unadded"}, {"joinStep", nullptr}});
+    answerMe({{"id", "d1"},
+              {"ownerName", "李雷"},
+              {"ownerType", "managed"},
+              {"ownerAgreed", true},
+              {"hostStatus", "unadded"},
+              {"joinStep", nullptr}});
     server.answer("POST", kHardwarePath, 200, R"({"ok":true})");
     server.answer("GET", kPayoutPath, 200, R"({"status":"pending"})");
     AppState& s = makeState();
@@ -119,14 +123,34 @@ TEST_F(AppStateTest, AbsentKeysTakeTheirDefaultsAndTheStartingStepFollowsTheReco
     };
     const Case cases[] = {
         {"bare record", {{"id", "d"}}, true, false, OwnerType::standard, "unadded", SetupStep::type},
-        {"not agreed", {{"id", "d"}, {"ownerAgreed", false}}, false, false, OwnerType::standard, "unadded",
+        {"not agreed",
+         {{"id", "d"}, {"ownerAgreed", false}},
+         false,
+         false,
+         OwnerType::standard,
+         "unadded",
          SetupStep::sign},
-        {"managed", {{"id", "d"}, {"ownerType", "managed"}}, true, true, OwnerType::managed, "unadded",
+        {"managed",
+         {{"id", "d"}, {"ownerType", "managed"}},
+         true,
+         true,
+         OwnerType::managed,
+         "unadded",
          SetupStep::conditions},
         {"direct", {{"id", "d"}, {"ownerType", "direct"}}, true, true, OwnerType::direct, "unadded", SetupStep::type},
-        {"standard", {{"id", "d"}, {"ownerType", "standard"}, {"hostStatus", "reviewing"}}, true, true,
-         OwnerType::standard, "reviewing", SetupStep::type},
-        {"unknown type", {{"id", "d"}, {"ownerType", "Managed"}}, true, true, OwnerType::standard, "unadded",
+        {"standard",
+         {{"id", "d"}, {"ownerType", "standard"}, {"hostStatus", "reviewing"}},
+         true,
+         true,
+         OwnerType::standard,
+         "reviewing",
+         SetupStep::type},
+        {"unknown type",
+         {{"id", "d"}, {"ownerType", "Managed"}},
+         true,
+         true,
+         OwnerType::standard,
+         "unadded",
          SetupStep::type},
     };
     writeCredential();
@@ -142,6 +166,33 @@ TEST_F(AppStateTest, AbsentKeysTakeTheirDefaultsAndTheStartingStepFollowsTheReco
         EXPECT_EQ(s.setupStep(), c.step) << c.name;
         EXPECT_EQ(s.ownerName(), std::nullopt) << c.name;
     }
+}
+
+// A later record without a key puts that field back to its default, whatever
+// an earlier record said.
+TEST_F(AppStateTest, AnAbsentKeyResetsWhatAnEarlierRecordSet) {
+    writeCredential();
+    answerMe({{"id", "d"},
+              {"ownerName", "李雷"},
+              {"ownerType", "managed"},
+              {"ownerAgreed", false},
+              {"hostStatus", "joining"},
+              {"joinStep", "account"},
+              {"joinUrl", "https://velbrin.example/managed/H7QX"}});
+    answerMe({{"id", "d"}});
+    AppState& s = makeState();
+    run(s.loadDevice());
+    ASSERT_EQ(s.ownerName(), "李雷");
+    ASSERT_EQ(s.ownerType(), OwnerType::managed);
+    ASSERT_EQ(s.joinURL(), "https://velbrin.example/managed/H7QX");
+    run(s.loadDevice());
+    EXPECT_EQ(s.ownerName(), std::nullopt);
+    EXPECT_EQ(s.ownerType(), OwnerType::standard);
+    EXPECT_FALSE(s.typeChosen());
+    EXPECT_TRUE(s.ownerAgreed());
+    EXPECT_EQ(s.hostStatus(), "unadded");
+    EXPECT_EQ(s.joinStep(), std::nullopt);
+    EXPECT_EQ(s.joinURL(), std::nullopt);
 }
 
 TEST_F(AppStateTest, TheStartingStepIsDerivedOnlyOnce) {
@@ -180,8 +231,12 @@ TEST_F(AppStateTest, AnUnauthorizedAnswerLeavesANewerCredentialAlone) {
 
 TEST_F(AppStateTest, BadAnswersLeaveTheStateAndTheCredentialAsTheyWere) {
     writeCredential();
-    answerMe({{"id", "d"}, {"ownerName", "李雷"}, {"ownerType", "managed"}, {"hostStatus", "unadded"},
-              {"joinStep", "account"}, {"joinUrl", "https://velbrin.example/j/1"}});
+    answerMe({{"id", "d"},
+              {"ownerName", "李雷"},
+              {"ownerType", "managed"},
+              {"hostStatus", "unadded"},
+              {"joinStep", "account"},
+              {"joinUrl", "https://velbrin.example/j/1"}});
     server.answer("POST", kHardwarePath, 200, R"({"ok":true})");
     server.answer("GET", kPayoutPath, 200, R"({"status":"active"})");
     AppState& s = makeState();
@@ -270,6 +325,18 @@ TEST_F(AppStateTest, HardwareIsReportedAtMostOnceAndNeverWithoutAChip) {
     EXPECT_EQ(server.count("POST", kHardwarePath), 1u);
 }
 
+TEST_F(AppStateTest, HardwareIsMarkedReportedBeforeTheReportIsAnswered) {
+    writeCredential();
+    answerMe({{"id", "d"}});
+    server.answer("POST", kHardwarePath,
+                  testing::Canned{.status = 200, .body = R"({"ok":true})", .delay = std::chrono::milliseconds(200)});
+    AppState& s = makeState();
+    auto handle = async::spawn(s.refresh());
+    ASSERT_TRUE(waitFor([&] { return server.count("POST", kHardwarePath) == 1; }));
+    EXPECT_TRUE(s.hardwareReported());
+    loop.runUntilIdle();
+}
+
 TEST_F(AppStateTest, CancellingARefreshDuringTheChecksClearsTheCheckingFlag) {
     AppState& s = makeState();
     auto handle = async::spawn(s.refresh());
@@ -285,7 +352,8 @@ TEST_F(AppStateTest, StatusJsonNamesEveryFieldAndHidesSecrets) {
     answerMe({{"id", "d"}, {"ownerType", "direct"}, {"hostStatus", "unadded"}});
     server.answer("POST", kHardwarePath, 200, R"({"ok":true})");
     server.answer("GET", kPayoutPath, 200, R"({"status":"pending"})");
-    server.answer("POST", kSessionsPath, 200, R"({"code":"K7Q2","url":"https://velbrin.example/b/K7Q2","expiresIn":300})");
+    server.answer("POST", kSessionsPath, 200,
+                  R"({"code":"K7Q2","url":"https://velbrin.example/b/K7Q2","expiresIn":300})");
     server.answer("GET", Backend::bindStatusPath("K7Q2"), 200, R"({"status":"pending"})");
     AppState& s = makeState();
     run(s.refresh());
@@ -296,11 +364,12 @@ TEST_F(AppStateTest, StatusJsonNamesEveryFieldAndHidesSecrets) {
 
     const Json j = s.statusJson();
     for (const char* key :
-         {"machine", "machineLoaded", "checking", "managed", "update", "bound", "ownerName", "ownerType", "typeChosen",
-          "ownerAgreed", "hostStatus", "joinStep", "joinURL", "setupStep", "setupStarted", "hardwareReported",
-          "pickType", "agreeChecked", "backupChecked", "rentOnlyChecked", "setupBusy", "signedHere", "setupError",
-          "customName", "bindPhase", "bindURL", "bindCode", "bindSecret", "bindTask", "payout", "payoutBlocked",
-          "displayName", "inSetup"}) {
+         {"machine",       "machineLoaded",   "checking",     "managed",          "update",     "bound",
+          "ownerName",     "ownerType",       "typeChosen",   "ownerAgreed",      "hostStatus", "joinStep",
+          "joinURL",       "setupStep",       "setupStarted", "hardwareReported", "pickType",   "agreeChecked",
+          "backupChecked", "rentOnlyChecked", "setupBusy",    "signedHere",       "setupError", "customName",
+          "bindPhase",     "bindURL",         "bindCode",     "bindSecret",       "bindTask",   "payout",
+          "payoutBlocked", "displayName",     "inSetup"}) {
         EXPECT_TRUE(j.contains(key)) << key;
     }
     EXPECT_EQ(j["ownerType"], "direct");

@@ -40,6 +40,30 @@ TEST_F(SetupTest, WithoutACredentialTheServerOperationsDoNothingAtAll) {
     EXPECT_TRUE(server.requests().empty());
 }
 
+// A page that reads the flag right after the call must see it set, or it
+// could start the same operation twice.
+TEST_F(SetupTest, TheOperationsAreBusyFromTheMomentTheyAreCalled) {
+    server.answer("POST", kAgreePath, 500, "");
+    server.answer("PATCH", kMePath, 500, "");
+    server.answer("POST", kJoinPath, 500, "");
+    AppState& s = makeState();
+    using Operation = async::Task<void> (AppState::*)();
+    for (Operation op : {&AppState::agreeOwner, &AppState::chooseType, &AppState::startManagedJoin}) {
+        auto task = (s.*op)();
+        EXPECT_TRUE(s.setupBusy());
+        EXPECT_EQ(s.setupError(), std::nullopt);
+        run(std::move(task));
+        EXPECT_FALSE(s.setupBusy());
+        EXPECT_EQ(s.setupError(), kSetupFailedText);
+    }
+    // An operation dropped before it ran releases the flag as well.
+    {
+        auto dropped = s.agreeOwner();
+        EXPECT_TRUE(s.setupBusy());
+    }
+    EXPECT_FALSE(s.setupBusy());
+}
+
 TEST_F(SetupTest, AgreeingMovesToTheTypePage) {
     server.answer("POST", kAgreePath, 200, R"({"ok":false})");  // the flag's value is not looked at
     AppState& s = makeState();
@@ -60,7 +84,10 @@ TEST_F(SetupTest, AFailedOperationShowsTheGenericTextAndStaysPut) {
         std::string body;
     };
     const Case cases[] = {
-        {"server error", 500, ""}, {"unauthorized", 401, ""}, {"html", 200, "<html/>"}, {"no ok flag", 200, "{}"},
+        {"server error", 500, ""},
+        {"unauthorized", 401, ""},
+        {"html", 200, "<html/>"},
+        {"no ok flag", 200, "{}"},
     };
     for (const auto& c : cases) {
         server.clear();
@@ -107,9 +134,9 @@ TEST_F(SetupTest, ChoosingSendsThePickedTypeAndMovesToTheConditions) {
 }
 
 TEST_F(SetupTest, TheTypeStoredIsThePickAtTheMomentTheAnswerArrives) {
-    server.answer("PATCH", kMePath,
-                  testing::Canned{.status = 200, .body = R"({"ownerType":"standard"})",
-                                  .delay = std::chrono::milliseconds(200)});
+    server.answer(
+        "PATCH", kMePath,
+        testing::Canned{.status = 200, .body = R"({"ownerType":"standard"})", .delay = std::chrono::milliseconds(200)});
     AppState& s = makeState();
     s.setPickType(OwnerType::standard);
     async::spawn(s.chooseType());
