@@ -15,22 +15,40 @@ namespace velbrin::sys {
 
 const char* toString(HttpFailure f) {
     switch (f) {
-        case HttpFailure::NoAnswer: return "no answer";
-        case HttpFailure::TimedOut: return "timed out";
-        case HttpFailure::Cancelled: return "cancelled";
-        case HttpFailure::NotHttp: return "not HTTP";
-        case HttpFailure::TooLarge: return "too large";
-        case HttpFailure::BadUrl: return "bad URL";
-        case HttpFailure::FileError: return "file error";
+        case HttpFailure::NoAnswer:
+            return "no answer";
+        case HttpFailure::TimedOut:
+            return "timed out";
+        case HttpFailure::Cancelled:
+            return "cancelled";
+        case HttpFailure::NotHttp:
+            return "not HTTP";
+        case HttpFailure::TooLarge:
+            return "too large";
+        case HttpFailure::BadUrl:
+            return "bad URL";
+        case HttpFailure::FileError:
+            return "file error";
     }
     return "?";
 }
 
 namespace {
 
-bool isHttpStatusError(QNetworkReply::NetworkError e) {
-    // Qt reports 4xx/5xx answers as errors in these ranges; they are answers to us.
-    return e == QNetworkReply::NoError || (e >= 201 && e <= 299) || (e >= 401 && e <= 499);
+// Whether the reply is an HTTP answer, whatever its status. Qt turns many
+// statuses into errors of its own (407 into a proxy error, 400 and 418 into
+// protocol errors, a redirect without a target into a protocol failure), so
+// only the errors of the transport mean there was no answer: the connection
+// failing (1-99) or a proxy on the way failing (101-199 but 105, which is the
+// 407 status). A success whose body broke off in a protocol failure is not
+// an answer either, as its body is not whole.
+bool isAnswer(const QVariant& status, QNetworkReply::NetworkError e) {
+    if (!status.isValid()) return false;
+    if (e >= 1 && e <= 99) return false;
+    if (e >= 101 && e <= 199 && e != QNetworkReply::ProxyAuthenticationRequiredError) return false;
+    const bool success = status.toInt() / 100 == 2;
+    if (success && (e == QNetworkReply::ProtocolFailure || e == QNetworkReply::ProtocolUnknownError)) return false;
+    return true;
 }
 
 // One request in flight. Owned by the awaiter in the requesting task's frame,
@@ -63,7 +81,8 @@ public:
         }
         onDone_ = std::move(onDone);
         QNetworkRequest qreq(url);
-        for (const auto& [k, v] : request_.headers) qreq.setRawHeader(QByteArray::fromStdString(k), QByteArray::fromStdString(v));
+        for (const auto& [k, v] : request_.headers)
+            qreq.setRawHeader(QByteArray::fromStdString(k), QByteArray::fromStdString(v));
         if (request_.ignoreCache) {
             qreq.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
             qreq.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
@@ -136,10 +155,11 @@ private:
             result_.failure = HttpFailure::TimedOut;
         } else if (fileError_) {
             result_.failure = HttpFailure::FileError;
-        } else if (status.isValid() && isHttpStatusError(error)) {
+        } else if (isAnswer(status, error)) {
             result_.response.status = status.toInt();
             result_.response.body = body_.toStdString();
-            for (const auto& [k, v] : reply_->rawHeaderPairs()) result_.response.headers.emplace_back(k.toStdString(), v.toStdString());
+            for (const auto& [k, v] : reply_->rawHeaderPairs())
+                result_.response.headers.emplace_back(k.toStdString(), v.toStdString());
         } else if (error == QNetworkReply::OperationCanceledError) {
             result_.failure = HttpFailure::Cancelled;
         } else if (error == QNetworkReply::ProtocolFailure || error == QNetworkReply::ProtocolUnknownError ||

@@ -94,7 +94,8 @@ TEST_F(BackendTest, EachEndpointSendsItsMethodPathHeadersAndBody) {
 }
 
 TEST_F(BackendTest, BindSessionCarriesTheHashNotTheSecretAndNoAuthorization) {
-    server.answer("POST", kSessionsPath, 200, R"({"code":"K7Q2","url":"https://velbrin.example/b/K7Q2","expiresIn":300})");
+    server.answer("POST", kSessionsPath, 200,
+                  R"({"code":"K7Q2","url":"https://velbrin.example/b/K7Q2","expiresIn":300})");
     auto r = run(Backend::createBindSession(env(), sampleMachine(), "我的 Mac mini", kSecret));
     ASSERT_TRUE(r);
     EXPECT_EQ(r.value().code, "K7Q2");
@@ -152,13 +153,25 @@ TEST_F(BackendTest, StatusCodesAndBadAnswersMapToFailures) {
     }
 }
 
+// Every answer outside 2xx but 401 is the server's own word, whatever the
+// HTTP stack makes of it (proxy authentication, a redirect without a target).
+TEST_F(BackendTest, EveryStatusOutsideSuccessIsAServerAnswer) {
+    for (int status : {300, 302, 304, 400, 403, 404, 407, 409, 410, 418, 422, 429, 500, 502, 503}) {
+        testing::RawServer raw(
+            "HTTP/1.1 " + std::to_string(status) + " Whatever\r\nContent-Length: 0\r\nConnection: close\r\n\r\n",
+            testing::RawServer::Then::Close);
+        env().config.apiOverride = raw.base();
+        auto failure = outcome(Backend::me(env(), kSecret));
+        ASSERT_TRUE(failure) << status;
+        EXPECT_EQ(failure->kind, Kind::server) << status << ": " << failure->detail;
+        EXPECT_EQ(failure->code, status) << status;
+    }
+}
+
 TEST_F(BackendTest, OkRecordsNeedTheFlagButNotItsValue) {
     const std::pair<std::string, bool> cases[] = {
-        {R"({"ok":true})", true},
-        {R"({"ok":false})", true},
-        {R"({})", false},
-        {R"({"ok":"true"})", false},
-        {R"({"ok":null})", false},
+        {R"({"ok":true})", true},    {R"({"ok":false})", true}, {R"({})", false},
+        {R"({"ok":"true"})", false}, {R"({"ok":null})", false},
     };
     for (const auto& [body, succeeds] : cases) {
         server.clear();
