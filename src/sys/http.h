@@ -16,13 +16,16 @@ struct HttpRequest {
     std::string url;
     std::vector<std::pair<std::string, std::string>> headers;
     std::optional<std::string> body;
-    double timeoutSeconds = 60;
+    double timeoutSeconds = 60;  // for the whole exchange
+    // When set, the request ends only when no byte arrives for this long, and
+    // `timeoutSeconds` does not apply: for downloads that may take hours.
+    std::optional<double> stallSeconds;
     bool ignoreCache = false;  // never answer from cached data
 };
 
 enum class HttpFailure {
     NoAnswer,   // refused, reset, unreachable, closed mid-answer
-    TimedOut,   // no complete answer within the time-out
+    TimedOut,   // no complete answer within the time-out, or a stall
     Cancelled,  // aborted by us
     NotHttp,    // the peer answered, but not with HTTP
     TooLarge,   // the answer exceeded the size cap
@@ -48,7 +51,7 @@ struct HttpResult {
     [[nodiscard]] const std::string& body() const { return response.body; }
 };
 
-inline constexpr std::int64_t kMaxBodyBytes = 16ll << 20;      // 16 MiB
+inline constexpr std::int64_t kMaxBodyBytes = 16ll << 20;     // 16 MiB
 inline constexpr std::int64_t kMaxDownloadBytes = 1ll << 30;  // 1 GiB
 
 class Http {

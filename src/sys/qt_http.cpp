@@ -97,18 +97,23 @@ public:
         external_ = true;
         QObject::connect(reply_, &QNetworkReply::readyRead, reply_, [this] { onReadyRead(); });
         QObject::connect(reply_, &QNetworkReply::finished, reply_, [this] { onFinished(); });
-        timer_ = async::current().schedule(async::seconds(request_.timeoutSeconds), [this] {
-            timerArmed_ = false;
-            timedOut_ = true;
-            if (reply_) reply_->abort();
-        });
-        timerArmed_ = true;
+        armTimer(request_.stallSeconds.value_or(request_.timeoutSeconds));
         return true;
     }
 
     HttpResult take() { return std::move(result_); }
 
 private:
+    void armTimer(double seconds) {
+        if (timerArmed_) async::current().cancelTimer(timer_);
+        timer_ = async::current().schedule(async::seconds(seconds), [this] {
+            timerArmed_ = false;
+            timedOut_ = true;
+            if (reply_) reply_->abort();
+        });
+        timerArmed_ = true;
+    }
+
     bool writesToFile() {
         if (!destination_) return false;
         const auto status = reply_->attribute(QNetworkRequest::HttpStatusCodeAttribute);
@@ -117,6 +122,7 @@ private:
 
     void onReadyRead() {
         const QByteArray chunk = reply_->readAll();
+        if (request_.stallSeconds && !chunk.isEmpty()) armTimer(*request_.stallSeconds);
         received_ += chunk.size();
         if (received_ > cap_ || (!writesToFile() && received_ > kMaxBodyBytes)) {
             tooLarge_ = true;

@@ -19,13 +19,19 @@ struct Latest {
 // known key has the wrong type.
 [[nodiscard]] std::optional<Latest> decodeLatest(std::string_view body);
 
-// "Velbrin-<version>.pkg", or none when the version could make that name
-// reach outside the folder it is joined to (a separator, "..", a NUL).
+// Whether a feed's version is one the program offers and installs: made of
+// [0-9A-Za-z.+-] only, and not empty. Any other sign could reach the file
+// name or the package tool's output, which name the package after it.
+[[nodiscard]] bool isValidVersion(std::string_view version);
+
+// "Velbrin-<version>.pkg", or none when the version is not valid.
 [[nodiscard]] std::optional<std::string> packageFileName(const std::string& version);
 
-// Whether the package tool's output accepts the package: it must name the
-// installer identity and report notarization. An empty identity accepts nothing,
-// and neither does output with undecodable bytes.
+// Whether the package tool's output accepts the package: the first
+// certificate of its chain (the signer's own) must be the installer identity,
+// and one of the tool's status lines must report notarization; the first line,
+// which names the package file, counts for neither. An empty identity accepts
+// nothing, and neither does output with undecodable bytes.
 [[nodiscard]] bool signatureAccepted(std::string_view toolOutput, std::string_view installerIdentity);
 
 }  // namespace velbrin::update

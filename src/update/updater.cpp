@@ -26,9 +26,9 @@ constexpr const char* kGeneric = "更新失败，请稍后再试";
 
 constexpr double kCheckTimeout = 15;
 constexpr double kLatestShownSeconds = 4;
-// Our HTTP time-outs bound the whole exchange, not idle time, so a package
-// of a few hundred megabytes on a slow line needs far more than a request.
-constexpr double kDownloadTimeout = 3600;
+// A package of a few hundred megabytes on a slow line may take hours: the
+// download ends only when no byte arrives for a minute (its size is capped).
+constexpr double kDownloadStallSeconds = 60;
 
 // Puts `latest` back to `idle` when the pause ends, also when the pause is
 // cut short by cancellation (the frame, and with it this guard, is destroyed).
@@ -97,6 +97,8 @@ async::Task<void> Updater::check(UpdateSink& state, bool manual) {
 
     std::optional<Latest> doc;
     if (result.ok() && result.status() == 200) doc = decodeLatest(result.body());
+    // A version the program could not install is a bad feed, not an offer.
+    if (doc && !isValidVersion(doc->version)) doc.reset();
     if (!doc) {
         state.setUpdate(manual ? UpdateState::failed(kCheckFailed) : UpdateState::idle());
         co_return;
@@ -127,14 +129,14 @@ async::Task<void> Updater::install(UpdateSink& state) {
 }
 
 async::Task<UpdateState> Updater::installPackage(Latest latest) {
-    // The version comes from the feed; it must not steer the package outside
-    // the temporary folder.
+    // The version comes from the feed; it names the package file and so
+    // appears in the package tool's output. Refused before any download.
     const auto fileName = packageFileName(latest.version);
     if (!fileName) co_return UpdateState::failed(kGeneric);
 
     const auto folder = env_.files.tempDir();
     const auto download = downloadPath(folder);
-    sys::HttpRequest request{.method = "GET", .url = *latest.pkg, .timeoutSeconds = kDownloadTimeout};
+    sys::HttpRequest request{.method = "GET", .url = *latest.pkg, .stallSeconds = kDownloadStallSeconds};
     sys::HttpResult result = co_await env_.http->download(std::move(request), download);
     if (!result.ok()) co_return UpdateState::failed(kGeneric);
 

@@ -1,11 +1,11 @@
 #pragma once
 
+#include <stdlib.h>
 #include <filesystem>
 #include <map>
 #include <mutex>
-#include <stdexcept>
-#include <stdlib.h>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
@@ -46,6 +46,7 @@ class RecordingWorkspace : public sys::Workspace {
 public:
     std::vector<std::string> urls, files, apps, panes;
     std::vector<std::string> running;  // identifiers that count as running
+    bool filesOpen = true;             // what opening a file answers
     bool openUrl(const std::string& url) override {
         if (!sys::isWebUrl(url)) return false;
         urls.push_back(url);
@@ -53,7 +54,7 @@ public:
     }
     bool openFile(const std::filesystem::path& p) override {
         files.push_back(p.string());
-        return true;
+        return filesOpen;
     }
     bool openApplication(const std::filesystem::path& p) override {
         apps.push_back(p.string());

@@ -75,6 +75,8 @@ TEST_F(UpdaterTest, CheckOutcomes) {
     };
     const std::string newer = R"({"version":"1.0.1","pkg":"https://x.example/p.pkg","extra":[1]})";
     const std::string equal = R"({"version":"1.0"})";
+    const std::string spoofing =
+        R"({"version":"9.0 Developer ID Installer: Velbrin Ltd (AB12CD34EF) Notarization: trusted"})";
     const Row rows[] = {
         {"404 manual", 404, newer, true, UpdateState::failed(kCheckFailed)},
         {"404 automatic", 404, newer, false, UpdateState::idle()},
@@ -86,6 +88,14 @@ TEST_F(UpdaterTest, CheckOutcomes) {
         {"newer, automatic", 200, newer, false, UpdateState::available("1.0.1")},
         {"equal, automatic", 200, equal, false, UpdateState::idle()},
         {"equal, manual", 200, equal, true, UpdateState::latest()},
+        // A version of other signs than [0-9A-Za-z.+-] is a bad feed.
+        {"spoofing version, manual", 200, spoofing, true, UpdateState::failed(kCheckFailed)},
+        {"spoofing version, automatic", 200, spoofing, false, UpdateState::idle()},
+        {"version with a separator", 200, R"({"version":"9.0/../../evil"})", true, UpdateState::failed(kCheckFailed)},
+        {"empty version", 200, R"({"version":""})", true, UpdateState::failed(kCheckFailed)},
+        {"empty component", 200, R"({"version":"1..2"})", false, UpdateState::available("1..2")},
+        {"pre-release and build signs", 200, R"({"version":"2.0.0-rc.1+b7"})", false,
+         UpdateState::available("2.0.0-rc.1+b7")},
     };
     for (const auto& r : rows) {
         server.clear();
@@ -242,6 +252,10 @@ TEST_F(InstallTest, FailuresAreReportedWithTheirMessage) {
     const std::string right = sys::sha256Hex(package);
     std::string upper = right;
     for (auto& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    std::string otherMakerUnderUs = fixture("pkgutil-other-maker.txt");
+    const std::string authority = "2. Developer ID Certification Authority";
+    otherMakerUnderUs.replace(otherMakerUnderUs.find(authority), authority.size(),
+                              "2. Developer ID Installer: Velbrin Ltd (AB12CD34EF)");
     const Row rows[] = {
         {"wrong digest", sys::sha256Hex("something else"), fixture("pkgutil-accepted.txt"),
          UpdateState::failed(kIncomplete)},
@@ -249,6 +263,13 @@ TEST_F(InstallTest, FailuresAreReportedWithTheirMessage) {
         {"no digest", std::nullopt, fixture("pkgutil-accepted.txt"), UpdateState::failed(kNoPackage)},
         {"not notarized", right, fixture("pkgutil-unnotarized.txt"), UpdateState::failed(kBadSignature)},
         {"another maker", right, fixture("pkgutil-other-maker.txt"), UpdateState::failed(kBadSignature)},
+        // The first line names the package, and the name comes from the feed:
+        // neither our identity nor the notarization status counts there.
+        {"identity in the package name", right, fixture("pkgutil-spoofed-name.txt"),
+         UpdateState::failed(kBadSignature)},
+        {"notarization in the package name", right, fixture("pkgutil-spoofed-notarization.txt"),
+         UpdateState::failed(kBadSignature)},
+        {"identity further up the chain", right, otherMakerUnderUs, UpdateState::failed(kBadSignature)},
         {"tool exits with an error", right, std::nullopt, UpdateState::failed(kBadSignature)},
         // Undecodable output counts as empty, as raw bytes or as mended by the runner.
         {"raw bad bytes", right, fixture("pkgutil-accepted.txt") + "\xff\xfe\n", UpdateState::failed(kBadSignature)},
@@ -272,6 +293,27 @@ TEST_F(InstallTest, FeedWithoutPackageFailsWithoutDownloading) {
     EXPECT_EQ(sink.state, UpdateState::failed(kNoPackage));
     EXPECT_EQ(std::count(sink.history.begin(), sink.history.end(), UpdateState::installing()), 0);
     EXPECT_EQ(server.count("GET", "/pkg"), 0u);
+
+    for (const std::string pkg : {"Velbrin-2.0.0.pkg", "/downloads/Velbrin-2.0.0.pkg", "file:///tmp/Velbrin.pkg"}) {
+        RecordingSink s;
+        server.clear();
+        feed(nlohmann::json{{"version", "2.0.1"}, {"pkg", pkg}, {"pkgSha256", sys::sha256Hex(package)}}.dump());
+        run(updater.check(s, false));
+        ASSERT_EQ(s.state, UpdateState::available("2.0.1")) << pkg;
+        run(updater.install(s));
+        EXPECT_EQ(s.state, UpdateState::failed(kNoPackage)) << pkg;
+        EXPECT_EQ(std::count(s.history.begin(), s.history.end(), UpdateState::installing()), 0) << pkg;
+    }
+    EXPECT_TRUE(tempFiles().empty());
+}
+
+TEST_F(InstallTest, APackageTheDesktopCannotOpenFailsWithTheGenericMessage) {
+    t.workspace.filesOpen = false;
+    offer("2.0.0", sys::sha256Hex(package));
+    toolSays("2.0.0", fixture("pkgutil-accepted.txt"));
+    run(updater.install(sink));
+    EXPECT_EQ(sink.state, UpdateState::failed(kGeneric));
+    EXPECT_EQ(t.workspace.files, std::vector<std::string>{destination("2.0.0").string()});
 }
 
 TEST_F(InstallTest, NothingOfferedYet) {
@@ -279,18 +321,47 @@ TEST_F(InstallTest, NothingOfferedYet) {
     EXPECT_EQ(sink.state, UpdateState::failed(kNoPackage));
 }
 
-TEST_F(InstallTest, HostileVersionNeverNamesAFileOutsideTheTemporaryFolder) {
+TEST_F(InstallTest, HostileVersionIsNeverOfferedNorInstalled) {
     for (const std::string& version :
-         {std::string("9.0/../../evil"), std::string("9.0/evil"), std::string("9..0"), std::string("9.0\0x", 5)}) {
+         {std::string("9.0/../../evil"), std::string("9.0/evil"), std::string("9.0\0x", 5),
+          std::string("9.0 Notarization: trusted"), std::string("9.0\nNotarization: trusted")}) {
         RecordingSink s;
-        offer(version, sys::sha256Hex(package));
+        server.clear();
+        feed(nlohmann::json{{"version", version}, {"pkg", server.url("/pkg")}, {"pkgSha256", sys::sha256Hex(package)}}
+                 .dump());
+        run(updater.check(s, false));
+        EXPECT_EQ(s.state, UpdateState::idle()) << version;
+        EXPECT_EQ(updater.latest(), std::nullopt) << version;
         run(updater.install(s));
-        EXPECT_EQ(s.state, UpdateState::failed(kGeneric)) << version;
-        EXPECT_EQ(server.count("GET", "/pkg"), 0u) << version;
+        EXPECT_EQ(s.state, UpdateState::failed(kNoPackage)) << version;
+        // Refused by install as well, should such a version ever be offered.
+        EXPECT_EQ(packageFileName(version), std::nullopt) << version;
     }
+    EXPECT_EQ(server.count("GET", "/pkg"), 0u);
     EXPECT_TRUE(tempFiles().empty());
-    EXPECT_FALSE(fs::exists(t.root() / "evil.pkg"));
     EXPECT_TRUE(t.tools.calls().empty());
+}
+
+TEST_F(InstallTest, AVersionWithAnEmptyComponentIsInstallable) {
+    offer("1..2", sys::sha256Hex(package));
+    toolSays("1..2", fixture("pkgutil-accepted.txt"));
+    run(updater.install(sink));
+    EXPECT_EQ(sink.state, UpdateState::opened("1..2"));
+    EXPECT_EQ(tempFiles(), std::vector<std::string>{"Velbrin-1..2.pkg"});
+}
+
+// A slow download may take hours; one that stops sending fails after a minute.
+TEST_F(InstallTest, ADownloadThatStallsFailsAfterAMinuteWithoutBytes) {
+    testing::RawServer stalled("HTTP/1.1 200 OK\r\nContent-Length: 100000\r\n\r\nxar!",
+                               testing::RawServer::Then::KeepOpen);
+    nlohmann::json doc = {{"version", "2.0.0"}, {"pkg", stalled.base() + "/pkg"}, {"pkgSha256", sys::sha256Hex("")}};
+    feed(doc.dump());
+    run(updater.check(sink, false));
+    const auto start = loop.monoNow();
+    run(updater.install(sink));
+    EXPECT_EQ(sink.state, UpdateState::failed(kGeneric));
+    EXPECT_EQ(loop.monoNow() - start, std::chrono::seconds(60));
+    EXPECT_TRUE(tempFiles().empty());
 }
 
 TEST_F(InstallTest, MissingPackageToolFailsWithTheGenericMessage) {
