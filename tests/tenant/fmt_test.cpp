@@ -59,8 +59,16 @@ protected:
 
 TEST_F(FmtClockTest, Ago) {
     const std::pair<async::Duration, const char*> cases[] = {
-        {-10min, "刚刚"},      {0s, "刚刚"},         {59s, "刚刚"},      {60s, "1 分钟前"},
-        {3'599s, "59 分钟前"}, {3'600s, "1 小时前"}, {72h, "72 小时前"},
+        {-10min, "刚刚"},
+        {0s, "刚刚"},
+        {59s, "刚刚"},
+        {60s, "1 分钟前"},
+        {3'599s, "59 分钟前"},
+        {3'600s, "1 小时前"},
+        {72h, "72 小时前"},
+        // Whole seconds are truncated, never rounded up.
+        {59'600ms, "刚刚"},
+        {3'599'700ms, "59 分钟前"},
     };
     for (const auto& [elapsed, text] : cases) EXPECT_EQ(Fmt::ago(async::now() - elapsed), text) << elapsed.count();
 }
