@@ -309,6 +309,17 @@ def main():
             return screen, box
 
         screen, panel = wait_for("the panel in the page", panel_drawn)
+
+        # A page that is still changing (loading, a first refresh) would blur
+        # what the click changes: wait until the panel holds still for a second.
+        def settled():
+            before = page.screen()
+            time.sleep(1)
+            after = page.screen()
+            box = after.box_of(PANEL_BG) if after else None
+            return (after, box) if before and box and after.changed(before, box) < 10 else None
+
+        screen, panel = wait_for("the panel to hold still", settled, timeout=60, every=0)
         page.save_screenshot(os.path.join(output, "headless-demo-panel.png"))
         x0, y0, x1, y1 = panel
         if x1 < screen.w * 0.6 or y0 > 120:
