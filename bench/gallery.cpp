@@ -51,7 +51,7 @@ app::gallery::Outcome drawGallery(const std::filesystem::path& dir, unsigned enc
     auto store = [](app::gallery::Objects o, std::filesystem::path d, unsigned e,
                     std::shared_ptr<std::optional<app::gallery::Outcome>> out) -> async::Task<void> {
         *out = co_await app::gallery::run(
-            o, app::galleryPages(),
+            o, app::galleryPages(Env::process()),
             {.dir = d.string(), .webOrigin = Env::process().config.webOrigin, .encoders = e, .refreshFirst = false});
     };
     async::spawn(store(objects, dir, encoders, outcome));

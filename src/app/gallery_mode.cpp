@@ -22,7 +22,7 @@ async::Task<void> drawGallery(std::string dir) {
     gallery::Objects objects{owner::AppState::shared(), tenant::TenantModel::shared(), windows::BackupFlow::shared(),
                              windows::DiagFlow::shared(), update::OSUpgrade::shared()};
     co_await gallery::run(
-        objects, galleryPages(),
+        objects, galleryPages(env),
         {.dir = std::move(dir), .webOrigin = env.config.webOrigin, .encoders = PngWriter::defaultWorkers()});
     QCoreApplication::exit(0);
 }

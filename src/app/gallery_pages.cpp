@@ -2,7 +2,7 @@
 
 namespace velbrin::app {
 
-gallery::Pages galleryPages() {
+gallery::Pages galleryPages(const Env&) {
     gallery::Pages pages;
     return pages;
 }
