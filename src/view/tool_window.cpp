@@ -11,6 +11,7 @@
 #include <cmath>
 
 #include "view/qt_host_frame.h"
+#include "view/x11_visibility.h"
 
 namespace velbrin::view {
 
@@ -49,6 +50,7 @@ struct ToolWindow::Impl {
     ViewHost host;
     std::unique_ptr<ToolWidget> window;
     HostFrame* frame = nullptr;
+    std::unique_ptr<X11Visibility> visibility;  // before `window` goes, it stops listening
 
     Impl(Options o, ViewHost::Root content) : options(std::move(o)), host(std::move(content), options.width) {}
 
@@ -124,7 +126,10 @@ void ToolWindow::show() {
     m.window->show();
     m.window->raise();
     m.window->activateWindow();
-    if (first) QTimer::singleShot(0, m.window.get(), [&m] { m.fit(); });
+    if (first) {
+        m.visibility = std::make_unique<X11Visibility>(*m.window);
+        QTimer::singleShot(0, m.window.get(), [&m] { m.fit(); });
+    }
 }
 
 void ToolWindow::close() {
@@ -137,7 +142,8 @@ bool ToolWindow::isVisible() const {
 
 bool ToolWindow::isInView() const {
     const auto& w = impl_->window;
-    return w && w->isVisible() && !w->isMinimized() && w->windowHandle() && w->windowHandle()->isExposed();
+    return w && w->isVisible() && !w->isMinimized() && w->windowHandle() && w->windowHandle()->isExposed() &&
+           !(impl_->visibility && impl_->visibility->obscured());
 }
 
 }  // namespace velbrin::view
