@@ -9,11 +9,19 @@
 #include <QImage>
 #include <QPainter>
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <memory>
 #include <string>
 
+#include "owner/add_host_page.h"
+#include "owner/app_state.h"
+#include "owner/bind_page.h"
 #include "ui/asset.h"
 #include "ui/button_styles.h"
 #include "ui/kit.h"
@@ -295,6 +303,80 @@ void BM_EncodeBlankPng_688x1600(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_EncodeBlankPng_688x1600)->Unit(benchmark::kMillisecond);
+
+// ---- the owner's pages ---------------------------------------------------------
+
+// An owner state staged as the page shows it, on a throwaway data folder.
+struct OwnerPageState {
+    OwnerPageState() : root(std::filesystem::temp_directory_path() / ("velbrin-bench-" + std::to_string(::getpid()))) {
+        std::filesystem::create_directories(root / "data");
+        env.config.webOrigin = "https://velbrin.example";
+        env.files = velbrin::sys::Files(root / "data", root / "tmp", root / "home");
+        env.defaults = &defaults;
+        state = std::make_unique<velbrin::owner::AppState>(env);
+    }
+    ~OwnerPageState() {
+        state.reset();
+        std::error_code ec;
+        std::filesystem::remove_all(root, ec);
+    }
+    std::filesystem::path root;
+    velbrin::sys::Defaults defaults;
+    velbrin::Env env;
+    std::unique_ptr<velbrin::owner::AppState> state;
+};
+
+velbrin::owner::MachineInfo benchMachine() {
+    velbrin::owner::MachineInfo m;
+    m.machineName = "Mac mini";
+    m.chip = "Apple M2 Pro";
+    m.memory = "16 GB";
+    m.diskTotal = 494'384'795'648;
+    m.osVersion = "15.1";
+    m.serial = "C02XK1ABQ6NV";
+    return m;
+}
+
+void runOwnerPage(benchmark::State& state, const std::function<View(OwnerPageState&)>& page) {
+    QImage image(688, 1600, QImage::Format_ARGB32_Premultiplied);
+    OwnerPageState owner;
+    owner.state->stage({.machine = benchMachine()});
+    std::size_t boxes = 0;
+    for (auto _ : state) {
+        const Tree tree = Tree::build(page(owner).frame({.width = 344}), {344.0, std::nullopt});
+        paintOnce(tree, image, 2);
+        boxes = tree.boxCount();
+    }
+    state.counters["boxes"] = static_cast<double>(boxes);
+}
+
+// The bind page with its QR code: what every refresh of an unbound panel costs.
+void BM_BindPage_BuildLayoutPaint(benchmark::State& state) {
+    runOwnerPage(state, [](OwnerPageState& o) {
+        o.state->stage({.bindURL = std::string("https://velbrin.example/b/K7Q2M9"),
+                        .bindPhase = velbrin::owner::BindPhase::waitingScan});
+        return velbrin::owner::BindPage(*o.state, o.env);
+    });
+}
+BENCHMARK(BM_BindPage_BuildLayoutPaint)->Unit(benchmark::kMillisecond);
+
+// The add-host conditions page: four condition rows, a note, the payout row.
+void BM_ConditionsPage_BuildLayoutPaint(benchmark::State& state) {
+    runOwnerPage(state, [](OwnerPageState& o) {
+        velbrin::owner::ManagedResult m;
+        m.ok = {{velbrin::owner::ManagedItem::model, true},
+                {velbrin::owner::ManagedItem::ethernet, false},
+                {velbrin::owner::ManagedItem::findmy, false},
+                {velbrin::owner::ManagedItem::mdm, true}};
+        m.note[velbrin::owner::ManagedItem::ethernet] = "没有检测到网线，请插上网线后重新检测。";
+        o.state->stage({.bound = true,
+                        .payout = std::string("review"),
+                        .managed = m,
+                        .setupStep = velbrin::owner::SetupStep::conditions});
+        return velbrin::owner::AddHostPage(*o.state, o.env);
+    });
+}
+BENCHMARK(BM_ConditionsPage_BuildLayoutPaint)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

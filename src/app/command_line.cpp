@@ -4,6 +4,35 @@
 
 namespace velbrin::app {
 
+namespace {
+
+// "http://host[:port]" or "https://...": a scheme we open pages with and a
+// host, with nothing that could smuggle a path, a query or another host in.
+bool isWebOrigin(const std::string& v) {
+    std::string rest;
+    if (v.rfind("http://", 0) == 0)
+        rest = v.substr(7);
+    else if (v.rfind("https://", 0) == 0)
+        rest = v.substr(8);
+    else
+        return false;
+    while (!rest.empty() && rest.back() == '/') rest.pop_back();
+    if (rest.empty()) return false;
+    for (const char c : rest) {
+        const bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' ||
+                        c == '-' || c == ':' || c == '[' || c == ']';
+        if (!ok) return false;
+    }
+    return true;
+}
+
+std::string trimSlashes(std::string v) {
+    while (!v.empty() && v.back() == '/') v.pop_back();
+    return v;
+}
+
+}  // namespace
+
 CommandLine CommandLine::parse(const std::vector<std::string>& args) {
     CommandLine c;
     for (std::size_t i = 1; i < args.size(); ++i) {
@@ -45,6 +74,14 @@ CommandLine CommandLine::parse(const std::vector<std::string>& args) {
                 return c;
             }
             c.agentPort = port;
+        } else if (a == "--web-origin") {
+            const std::string v = i + 1 < args.size() ? args[++i] : "";
+            if (!isWebOrigin(v)) {
+                c.error = "--web-origin needs an http or https origin, such as http://127.0.0.1:8080";
+                c.mode = Mode::Help;
+                return c;
+            }
+            c.webOrigin = trimSlashes(v);
         } else if (a == "--status") {
             c.mode = Mode::Status;
         } else if (a == "--version") {
@@ -53,6 +90,8 @@ CommandLine CommandLine::parse(const std::vector<std::string>& args) {
             c.mode = Mode::Help;
         } else if (a.rfind("-psn_", 0) == 0) {
             // The macOS launcher's process serial number; not ours to read.
+        } else if (!a.empty() && a[0] != '-') {
+            c.urls.push_back(a);
         } else {
             c.error = "unknown option: " + a;
             c.mode = Mode::Help;
@@ -64,7 +103,7 @@ CommandLine CommandLine::parse(const std::vector<std::string>& args) {
 
 const char* CommandLine::helpText() {
     return "usage: velbrin [--status | --snapshot DIR | --capture FILE.png [--wait S] | --version | --help]\n"
-           "               [--agent-port N]\n"
+           "               [--agent-port N] [--web-origin URL] [velbrin://...]\n"
            "  (no option)     run the menu-bar application\n"
            "  --status        print what the program knows as one JSON object, then exit\n"
            "  --snapshot DIR  render the gallery of named states to PNG files in DIR, then exit\n"
@@ -73,6 +112,8 @@ const char* CommandLine::helpText() {
            "                  the panel to FILE.png and its texts to FILE.txt, and exit\n"
            "  --version       print the version\n"
            "  --agent-port N  (developer) reach the local agent at 127.0.0.1:N instead of its fixed port\n"
+           "  --web-origin URL  (developer) open the platform's pages at this http(s) origin (the demo's simulator)\n"
+           "  velbrin://verified  hand this link to the running program (it refreshes the agent's state)\n"
            "environment: VELBRIN_API (server base URL), VELBRIN_UPDATE_FEED (update feed URL)\n";
 }
 
@@ -82,6 +123,7 @@ namespace velbrin::app {
 
 void applyCommandLine(const CommandLine& commandLine, Config& config) {
     if (commandLine.agentPort) config.agentBase = "http://127.0.0.1:" + std::to_string(*commandLine.agentPort);
+    if (commandLine.webOrigin) config.webOrigin = *commandLine.webOrigin;
     config.galleryMode = commandLine.mode == CommandLine::Mode::Snapshot;
 }
 

@@ -19,6 +19,12 @@ struct CommandLine {
     // Developer option: talk to a local agent on another loopback port (the
     // demo's simulator, a test's stand-in). The host stays 127.0.0.1.
     std::optional<int> agentPort;
+    // Developer option: open the platform's pages (and reach its API, unless
+    // VELBRIN_API says otherwise) at this http or https origin, such as the
+    // demo's simulator. Only the command line sets it.
+    std::optional<std::string> webOrigin;
+    // URLs handed over by the desktop (the "velbrin" scheme).
+    std::vector<std::string> urls;
     std::optional<std::string> error;  // a usage error, shown with the help text
 
     static CommandLine parse(const std::vector<std::string>& args);

@@ -1,7 +1,6 @@
 #include "app/tray_app.h"
 
 #include <QApplication>
-#include <QMessageBox>
 #include <QPalette>
 #include <QStyle>
 #include <QStyleFactory>
@@ -9,17 +8,23 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "app/about_window.h"
 #include "app/background_jobs.h"
 #include "app/capture.h"
+#include "app/panel_view.h"
+#include "app/single_instance.h"
+#include "app/tenant_place.h"
+#include "app/url_handler.h"
 #include "async/executor.h"
+#include "async/spawn.h"
+#include "owner/app_state.h"
 #include "sys/env.h"
 #include "sys/qt_executor.h"
+#include "tenant/fmt.h"
+#include "tenant/tenant_model.h"
 #include "ui/asset.h"
-#include "ui/kit.h"
 #include "ui/palette.h"
-#include "view/controls.h"
-#include "view/image.h"
-#include "view/text.h"
+#include "update/updater.h"
 #include "view/tray_item.h"
 #include "windows/tool_windows.h"
 
@@ -35,42 +40,46 @@ bool haveDisplay() {
     return (x && *x) || (w && *w);
 }
 
-void showAbout() {
-    const QString version = QString::fromStdString(Env::process().config.version);
-    QApplication::setActiveWindow(nullptr);
-    QMessageBox::about(nullptr, QStringLiteral("关于 velbrin"), QStringLiteral("velbrin ") + version);
-}
-
-// Until the pages arrive, the panel shows the header row and one card.
-view::View placeholderPanel() {
-    using namespace view;
-    using namespace ui;
-    const std::string version = Env::process().config.version;
-    const ImageRef lockup = Asset::lockup();
-    View logo = lockup ? Image(lockup).frame(104, 29) : View(Text("velbrin").font(20, Weight::Medium));
-    View about = MenuButton(Text("关于").font(12.5, Weight::Medium).color(ink2),
-                            {MenuItem::text("velbrin " + version), MenuItem::separator(),
-                             MenuItem::button("关于 velbrin", showAbout)})
-                     .fixedSize();
-    View header = HStack(VAlign::Center, 0, {logo, Spacer(), about}).padding({14, 14, 16, 18});
-    View body = card(VStack(HAlign::Leading, 6,
-                            {Text("velbrin 正在运行").font(15, Weight::Medium).color(ink),
-                             Text("版本 " + version).font(12).color(ink2)})
-                         .padding({14, 16, 14, 16})
-                         .frame({.maxWidth = kInfinity, .alignment = Alignment::leading}))
-                    .padding(Edge::Horizontal, 14);
-    return VStack(HAlign::Center, 0, {header, body, Fill(clear).frame({.height = 16})}).foreground(rmText);
-}
-
 // The panel is light whatever the desktop's scheme: so are the native parts in it.
 void useLightScheme() {
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
     QApplication::setPalette(QApplication::style()->standardPalette());
 }
 
+HostFacts hostFacts(const Env& env) {
+    const tenant::TenantModel& model = tenant::TenantModel::shared();
+    HostFacts facts{.label = tenant::HostLabel::text(model), .name = tenant::HostLabel::name(env)};
+    if (model.status()) facts.city = model.status()->city;
+    return facts;
+}
+
+PanelDeps panelDeps(Env& env, std::function<void()> openDiagnostics) {
+    owner::AppState& state = owner::AppState::shared();
+    return PanelDeps{
+        .state = state,
+        .env = env,
+        .version = update::Updater::shared().current(),
+        .hostFacts = [&env] { return hostFacts(env); },
+        .checkForUpdates = [&state] { async::spawn(update::Updater::shared().check(state, true)); },
+        .installUpdate = [&state] { async::spawn(update::Updater::shared().install(state)); },
+        .openDiagnostics = std::move(openDiagnostics),
+        .showAbout = [] { showAboutWindow(update::Updater::shared().current()); },
+        .tenantPage = tenantPlace,
+    };
+}
+
+void followVerifiedUrls(const std::vector<std::string>& urls) {
+    handleOpenUrls(urls, [] { async::spawn(verifiedFollowUp(Env::process(), tenant::TenantModel::shared())); });
+}
+
 }  // namespace
 
 int runTrayApp(int argc, char** argv, const CommandLine& commandLine) {
+    // A program already runs for this user: it takes the URLs (or shows its
+    // panel). A capture is a one-off drawing beside it.
+    const bool capture = commandLine.mode == CommandLine::Mode::Capture;
+    const std::string instancePath = SingleInstance::defaultPath();
+    if (!capture && SingleInstance::handOver(instancePath, commandLine.urls)) return 0;
     if (!haveDisplay()) {
         std::fprintf(stderr,
                      "velbrin: no display to show the menu-bar item on (DISPLAY and WAYLAND_DISPLAY are unset).\n"
@@ -97,16 +106,36 @@ int runTrayApp(int argc, char** argv, const CommandLine& commandLine) {
         // The three tool windows, made on first opening and kept; the tenant
         // panel's tools card and the header's diagnostics item open them.
         const std::unique_ptr<windows::WindowHub> hub = windows::makeWindowHub();
-        BackgroundJobs jobs;
-        // The upgrade toast stays away while the backup window shows the upgrade.
-        jobs.start([&hub] { return hub->backupVisible(); });
+        const PanelDeps deps = panelDeps(services.env(), [&hub] { hub->openDiag(); });
         view::TrayItem tray({.icon = ui::Asset::symbol(),
                              .iconTint = ui::Color{text.redF(), text.greenF(), text.blueF(), 1},
                              .tooltip = "velbrin",
-                             .width = 344,
+                             .width = kPanelWidth,
                              .background = ui::rmBg},
-                            placeholderPanel);
-        const bool capture = commandLine.mode == CommandLine::Mode::Capture;
+                            [&deps] { return PanelView(deps); });
+        tray.watch(deps.state);
+        tray.watch(tenant::TenantModel::shared());
+
+        SingleInstance instance;
+        if (!capture) {
+            const bool first = instance.listen(instancePath, [&tray](const std::vector<std::string>& urls) {
+                if (urls.empty()) {
+                    tray.openPanel();
+                } else {
+                    followVerifiedUrls(urls);
+                }
+            });
+            if (!first && SingleInstance::handOver(instancePath, commandLine.urls)) {
+                Env::setProcess(nullptr);
+                async::setCurrent(nullptr);
+                return 0;  // another start won the race
+            }
+        }
+
+        BackgroundJobs jobs;
+        // The upgrade toast stays away while the backup window shows the upgrade.
+        jobs.start([&hub] { return hub->backupVisible(); });
+        followVerifiedUrls(commandLine.urls);
         if (capture) {
             tray.start();
             tray.openPanel();

@@ -127,6 +127,18 @@ void AppState::stage(const Staging& s) {
     if (s.bindPhase) set(bindPhase_, *s.bindPhase);
     if (s.joinStep) set(joinStep_, s.joinStep);
     if (s.joinURL) set(joinURL_, s.joinURL);
+    if (s.rentOnlyChecked) set(rentOnlyChecked_, *s.rentOnlyChecked);
+    if (s.setupBusy) set(setupBusy_, *s.setupBusy);
+    if (s.checking) set(checking_, *s.checking);
+    if (s.payoutBlocked) set(payoutBlocked_, *s.payoutBlocked);
+    if (s.setupError) set(setupError_, s.setupError);
+    if (s.payout) set(payout_, s.payout);
+    if (s.machine) set(machine_, *s.machine);
+    if (s.managed) {
+        ManagedResult m = *s.managed;
+        m.alreadyManaged = managed_.alreadyManaged;
+        set(managed_, std::move(m));
+    }
     if (s.alreadyManaged && managed_.alreadyManaged != *s.alreadyManaged) {
         ManagedResult m = managed_;
         m.alreadyManaged = *s.alreadyManaged;

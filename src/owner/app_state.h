@@ -118,6 +118,10 @@ public:
     // stages anything. Unset members leave their fields alone.
     struct Staging {
         std::optional<bool> bound, typeChosen, ownerAgreed, agreeChecked, signedHere, backupChecked, alreadyManaged;
+        std::optional<bool> rentOnlyChecked, setupBusy, checking, payoutBlocked;
+        std::optional<std::string> setupError, payout;
+        std::optional<ManagedResult> managed;  // its alreadyManaged yields to the member above
+        std::optional<MachineInfo> machine;
         std::optional<OwnerType> ownerType;
         std::optional<std::string> hostStatus, bindURL, joinStep, joinURL;
         std::optional<BindPhase> bindPhase;

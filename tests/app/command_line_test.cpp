@@ -36,6 +36,14 @@ TEST(CommandLine, ParsesModesAndRefusesWhatItDoesNotKnow) {
         {{"velbrin", "--agent-port", "70000"}, Mode::Help, true},
         {{"velbrin", "--agent-port", "example.com:80"}, Mode::Help, true},
         {{"velbrin", "--agent-port"}, Mode::Help, true},
+        {{"velbrin", "--web-origin", "http://127.0.0.1:8080"}, Mode::Tray, false},
+        {{"velbrin", "--web-origin", "https://velbrin.example/"}, Mode::Tray, false},
+        {{"velbrin", "--web-origin", "ftp://velbrin.example"}, Mode::Help, true},
+        {{"velbrin", "--web-origin", "javascript:alert(1)"}, Mode::Help, true},
+        {{"velbrin", "--web-origin", "http://a.example/path?x"}, Mode::Help, true},
+        {{"velbrin", "--web-origin", "http://"}, Mode::Help, true},
+        {{"velbrin", "--web-origin"}, Mode::Help, true},
+        {{"velbrin", "velbrin://verified?session=1"}, Mode::Tray, false},
     };
     for (const auto& c : cases) {
         auto cl = CommandLine::parse(c.args);
@@ -78,6 +86,16 @@ TEST(CommandLine, AgentPortKeepsTheAgentOnLoopback) {
     Config untouched;
     app::applyCommandLine(CommandLine::parse({"velbrin"}), untouched);
     EXPECT_EQ(untouched.agentBase, "http://127.0.0.1:47817");
+}
+
+TEST(CommandLine, WebOriginComesOnlyFromTheCommandLineAndUrlsAreKept) {
+    Config config;
+    config.webOrigin = "https://velbrin.example";
+    const auto cl =
+        CommandLine::parse({"velbrin", "--web-origin", "http://127.0.0.1:8080/", "velbrin://verified", "x:y"});
+    app::applyCommandLine(cl, config);
+    EXPECT_EQ(config.webOrigin, "http://127.0.0.1:8080");
+    EXPECT_EQ(cl.urls, (std::vector<std::string>{"velbrin://verified", "x:y"}));
 }
 
 }  // namespace
