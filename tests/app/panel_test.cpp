@@ -202,5 +202,28 @@ TEST_F(Panel, TheOwnerRefreshRunsEveryEightSecondsOnlyWhileShownAndARefreshCanSw
     EXPECT_TRUE(host.tree().hasText("tenant panel")) << "switched without reopening";
 }
 
+TEST_F(Panel, TheBindSessionRunsWhileTheBindPageShowsAndStopsWithThePanel) {
+    server.answer("POST", "/api/device/bind-sessions", 200,
+                  R"({"code":"C1","url":"https://velbrin.example/b/C1","expiresIn":300})");
+    server.answer("GET", "/api/device/bind-sessions/C1/status", 200, R"({"status":"pending"})");
+    AppState s(te.env);
+    const PanelDeps d = deps(s);
+    view::ViewHost host([&d] { return PanelView(d); }, kPanelWidth);
+    host.watch(s);
+    host.setShown(true);
+    loop.runUntilIdle();
+    EXPECT_EQ(server.count("POST", "/api/device/bind-sessions"), 1u);
+    EXPECT_EQ(s.bindPhase(), owner::BindPhase::waitingScan);
+    EXPECT_EQ(host.tree().accessibilityLabels(), std::vector<std::string>{"绑定二维码"});
+    loop.advanceSeconds(4);
+    const std::size_t polls = server.count("GET", "/api/device/bind-sessions/C1/status");
+    EXPECT_EQ(polls, 2u);
+
+    host.setShown(false);
+    EXPECT_TRUE(s.bindTask().done()) << "closing the panel stops the session's polling";
+    loop.advanceSeconds(60);
+    EXPECT_EQ(server.count("GET", "/api/device/bind-sessions/C1/status"), polls);
+}
+
 }  // namespace
 }  // namespace velbrin::app
