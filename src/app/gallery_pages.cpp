@@ -7,7 +7,6 @@
 #include "tenant/fmt.h"
 #include "tenant/tenant_model.h"
 #include "update/os_upgrade.h"
-#include "update/updater.h"
 #include "windows/backup_flow.h"
 #include "windows/backup_window_view.h"
 #include "windows/diag_flow.h"
@@ -30,7 +29,7 @@ view::View galleryPanel(const Env& env, const gallery::Objects& o) {
     tenant::TenantModel& tenant = o.tenant;
     const PanelDeps deps{.state = o.owner,
                          .env = env,
-                         .version = update::Updater::shared().current(),
+                         .version = env.config.version.empty() ? "0" : env.config.version,
                          .hostFacts =
                              [&tenant, &env] {
                                  HostFacts facts{.label = tenant::HostLabel::text(tenant),
