@@ -82,6 +82,13 @@ CommandLine CommandLine::parse(const std::vector<std::string>& args) {
                 return c;
             }
             c.webOrigin = trimSlashes(v);
+        } else if (a == "--host-root") {
+            if (i + 1 >= args.size() || args[i + 1].empty()) {
+                c.error = "--host-root needs a folder";
+                c.mode = Mode::Help;
+                return c;
+            }
+            c.hostRoot = args[++i];
         } else if (a == "--status") {
             c.mode = Mode::Status;
         } else if (a == "--version") {
@@ -103,7 +110,7 @@ CommandLine CommandLine::parse(const std::vector<std::string>& args) {
 
 const char* CommandLine::helpText() {
     return "usage: velbrin [--status | --snapshot DIR | --capture FILE.png [--wait S] | --version | --help]\n"
-           "               [--agent-port N] [--web-origin URL] [velbrin://...]\n"
+           "               [--agent-port N] [--web-origin URL] [--host-root DIR] [velbrin://...]\n"
            "  (no option)     run the menu-bar application\n"
            "  --status        print what the program knows as one JSON object, then exit\n"
            "  --snapshot DIR  render the gallery of named states to PNG files in DIR, then exit\n"
@@ -113,6 +120,7 @@ const char* CommandLine::helpText() {
            "  --version       print the version\n"
            "  --agent-port N  (developer) reach the local agent at 127.0.0.1:N instead of its fixed port\n"
            "  --web-origin URL  (developer) open the platform's pages at this http(s) origin (the demo's simulator)\n"
+           "  --host-root DIR   (developer) read the machine's /proc, /sys and /etc from DIR\n"
            "  velbrin://verified  hand this link to the running program (it refreshes the agent's state)\n"
            "environment: VELBRIN_API (server base URL), VELBRIN_UPDATE_FEED (update feed URL)\n";
 }
@@ -124,6 +132,7 @@ namespace velbrin::app {
 void applyCommandLine(const CommandLine& commandLine, Config& config) {
     if (commandLine.agentPort) config.agentBase = "http://127.0.0.1:" + std::to_string(*commandLine.agentPort);
     if (commandLine.webOrigin) config.webOrigin = *commandLine.webOrigin;
+    if (commandLine.hostRoot) config.hostRoot = *commandLine.hostRoot;
     config.galleryMode = commandLine.mode == CommandLine::Mode::Snapshot;
 }
 

@@ -23,6 +23,10 @@ struct CommandLine {
     // VELBRIN_API says otherwise) at this http or https origin, such as the
     // demo's simulator. Only the command line sets it.
     std::optional<std::string> webOrigin;
+    // Developer option: read this machine's facts (the files under /proc,
+    // /sys and /etc) from another folder, as the demo does to stand in for a
+    // Mac with an Apple chip.
+    std::optional<std::string> hostRoot;
     // URLs handed over by the desktop (the "velbrin" scheme).
     std::vector<std::string> urls;
     std::optional<std::string> error;  // a usage error, shown with the help text

@@ -44,6 +44,8 @@ TEST(CommandLine, ParsesModesAndRefusesWhatItDoesNotKnow) {
         {{"velbrin", "--web-origin", "http://"}, Mode::Help, true},
         {{"velbrin", "--web-origin"}, Mode::Help, true},
         {{"velbrin", "velbrin://verified?session=1"}, Mode::Tray, false},
+        {{"velbrin", "--host-root", "/tmp/host"}, Mode::Tray, false},
+        {{"velbrin", "--host-root"}, Mode::Help, true},
     };
     for (const auto& c : cases) {
         auto cl = CommandLine::parse(c.args);
