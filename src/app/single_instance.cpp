@@ -68,16 +68,15 @@ bool SingleInstance::listen(const std::string& path, OnMessage onMessage) {
     QLocalServer& server = impl_->server;
     server.setSocketOptions(QLocalServer::UserAccessOption);
     const QString name = QString::fromStdString(path);
-    if (!server.listen(name)) {
-        if (server.serverError() != QAbstractSocket::AddressInUseError) return false;
-        // Someone answers there: that is the running instance. Nobody: a socket
-        // left by a program that died, which we take over.
-        QLocalSocket probe;
-        probe.connectToServer(name);
-        if (probe.waitForConnected(kConnectMs)) return false;
-        QLocalServer::removeServer(name);
-        if (!server.listen(name)) return false;
-    }
+    // Someone answers there: that is the running instance. Nobody: a socket
+    // left by a program that died, which we take over. (Qt puts a socket with
+    // access options in place by renaming, so listening alone would silently
+    // replace a live one.)
+    QLocalSocket probe;
+    probe.connectToServer(name);
+    if (probe.waitForConnected(kConnectMs)) return false;
+    QLocalServer::removeServer(name);
+    if (!server.listen(name)) return false;
     Impl* impl = impl_.get();
     QObject::connect(&server, &QLocalServer::newConnection, &server, [impl] {
         while (QLocalSocket* socket = impl->server.nextPendingConnection()) {
