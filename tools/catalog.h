@@ -22,5 +22,6 @@ struct Specimen {
 [[nodiscard]] std::vector<Specimen> textSpecimens();
 [[nodiscard]] std::vector<Specimen> layoutSpecimens();
 [[nodiscard]] std::vector<Specimen> windowSpecimens();
+[[nodiscard]] std::vector<Specimen> cardSpecimens();
 
 }  // namespace velbrin::catalog

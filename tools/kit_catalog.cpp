@@ -40,8 +40,8 @@ int main(int argc, char** argv) {
 
     using namespace velbrin;
     std::vector<catalog::Specimen> all;
-    for (auto part :
-         {catalog::controlSpecimens, catalog::textSpecimens, catalog::layoutSpecimens, catalog::windowSpecimens}) {
+    for (auto part : {catalog::controlSpecimens, catalog::textSpecimens, catalog::layoutSpecimens,
+                      catalog::windowSpecimens, catalog::cardSpecimens}) {
         auto some = part();
         all.insert(all.end(), std::make_move_iterator(some.begin()), std::make_move_iterator(some.end()));
     }

@@ -1,11 +1,14 @@
 #include "sys/qt_workspace.h"
 
+#include "sys/settings_panes.h"
+
 #include <QClipboard>
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QUrl>
 
 namespace velbrin::sys {
@@ -32,9 +35,16 @@ bool QtWorkspace::openApplication(const std::filesystem::path& path) {
     return QDesktopServices::openUrl(QUrl::fromLocalFile(info.absoluteFilePath()));
 }
 
-bool QtWorkspace::openSettingsPane(const std::string&) {
-    // Linux desktops have no addressable settings panes.
-    return false;
+bool QtWorkspace::openSettingsPane(const std::string& pane) {
+    // The desktop's own page where GNOME or KDE has one; elsewhere nothing, quietly.
+    const auto command = settingsPaneCommand(
+        pane, qEnvironmentVariable("XDG_CURRENT_DESKTOP").toStdString(), [](const std::string& program) {
+            return !QStandardPaths::findExecutable(QString::fromStdString(program)).isEmpty();
+        });
+    if (!command) return false;
+    QStringList arguments;
+    for (const auto& a : command->arguments) arguments << QString::fromStdString(a);
+    return QProcess::startDetached(QString::fromStdString(command->program), arguments);
 }
 
 bool QtWorkspace::isApplicationRunning(const std::string& identifier) {
@@ -47,7 +57,8 @@ bool QtWorkspace::isApplicationRunning(const std::string& identifier) {
         entry.toInt(&numeric);
         if (!numeric) continue;
         QFile comm("/proc/" + entry + "/comm");
-        if (comm.open(QIODevice::ReadOnly) && QString::fromUtf8(comm.readAll()).trimmed().compare(name, Qt::CaseInsensitive) == 0) {
+        if (comm.open(QIODevice::ReadOnly) &&
+            QString::fromUtf8(comm.readAll()).trimmed().compare(name, Qt::CaseInsensitive) == 0) {
             return true;
         }
     }

@@ -179,27 +179,30 @@ namespace {
 
 class PeriodicNode final : public WrapNode {
 public:
-    PeriodicNode(double seconds, std::function<View(async::WallTime)> build)
-        : WrapNode(View()), seconds_(std::max(0.05, seconds)), build_(std::move(build)) {}
+    PeriodicNode(double seconds, std::function<View(async::WallTime)> build, async::WallTime anchor)
+        : WrapNode(View()), seconds_(std::max(0.05, seconds)), build_(std::move(build)), anchor_(anchor) {}
 
     void resolve(Box& box, Resolver& r) const override {
         const async::WallTime now = r.host().now;
         View body = build_ ? build_(now) : View();
         box.keep = body.shared();
         r.addChild(box, body, box.env);
-        const double t = std::chrono::duration<double>(now.time_since_epoch()).count();
-        r.requestRebuild(seconds_ - std::fmod(t, seconds_));
+        const double t = std::chrono::duration<double>(now - anchor_).count();
+        double into = std::fmod(t, seconds_);
+        if (into < 0) into += seconds_;
+        r.requestRebuild(seconds_ - into);
     }
 
 private:
     double seconds_;
     std::function<View(async::WallTime)> build_;
+    async::WallTime anchor_;
 };
 
 }  // namespace
 
-View Periodic(double seconds, std::function<View(async::WallTime)> build) {
-    return View(std::make_shared<PeriodicNode>(seconds, std::move(build)));
+View Periodic(double seconds, std::function<View(async::WallTime)> build, async::WallTime anchor) {
+    return View(std::make_shared<PeriodicNode>(seconds, std::move(build), anchor));
 }
 
 // ---- scroll view ----------------------------------------------------------------

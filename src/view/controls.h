@@ -59,8 +59,11 @@ inline constexpr double kMiniSpinner = 11;
 // Its colour is the surrounding foreground unless given.
 [[nodiscard]] View Spinner(SpinnerSize size = SpinnerSize::Small, std::optional<Color> color = {});
 
-// A view rebuilt at every multiple of `seconds` of wall-clock time, for texts
-// that show time (a countdown); `build` receives the current time.
-[[nodiscard]] View Periodic(double seconds, std::function<View(async::WallTime now)> build);
+// A view rebuilt whenever the wall-clock time since `anchor` crosses a
+// multiple of `seconds`, for texts that show time; `build` receives the
+// current time. A countdown to an end anchors on that end, so "剩余 5 分"
+// turns to "4 分" on the second it changes, not up to a minute late.
+[[nodiscard]] View Periodic(double seconds, std::function<View(async::WallTime now)> build,
+                            async::WallTime anchor = {});
 
 }  // namespace velbrin::view
