@@ -53,7 +53,7 @@ HostFacts hostFacts(const Env& env) {
     return facts;
 }
 
-PanelDeps panelDeps(Env& env, std::function<void()> openDiagnostics) {
+PanelDeps panelDeps(Env& env, std::function<void()> openDiagnostics, std::function<view::View()> tenantPage) {
     owner::AppState& state = owner::AppState::shared();
     return PanelDeps{
         .state = state,
@@ -64,7 +64,7 @@ PanelDeps panelDeps(Env& env, std::function<void()> openDiagnostics) {
         .installUpdate = [&state] { async::spawn(update::Updater::shared().install(state)); },
         .openDiagnostics = std::move(openDiagnostics),
         .showAbout = [] { showAboutWindow(update::Updater::shared().current()); },
-        .tenantPage = tenantPlace,
+        .tenantPage = std::move(tenantPage),
     };
 }
 
@@ -106,7 +106,9 @@ int runTrayApp(int argc, char** argv, const CommandLine& commandLine) {
         // The three tool windows, made on first opening and kept; the tenant
         // panel's tools card and the header's diagnostics item open them.
         const std::unique_ptr<windows::WindowHub> hub = windows::makeWindowHub();
-        const PanelDeps deps = panelDeps(services.env(), [&hub] { hub->openDiag(); });
+        TenantPlace tenantPlace(*hub);
+        const PanelDeps deps = panelDeps(
+            services.env(), [&hub] { hub->openDiag(); }, [&tenantPlace] { return tenantPlace(); });
         view::TrayItem tray({.icon = ui::Asset::symbol(),
                              .iconTint = ui::Color{text.redF(), text.greenF(), text.blueF(), 1},
                              .tooltip = "velbrin",
@@ -115,6 +117,7 @@ int runTrayApp(int argc, char** argv, const CommandLine& commandLine) {
                             [&deps] { return PanelView(deps); });
         tray.watch(deps.state);
         tray.watch(tenant::TenantModel::shared());
+        tray.watch(tenantPlace.local());
 
         SingleInstance instance;
         if (!capture) {
