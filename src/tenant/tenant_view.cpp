@@ -149,9 +149,11 @@ View TenantView(TenantModel& m, TenantViewState& local, const std::string& machi
     } else {
         content = panel(m, local, *m.status(), machine, actions);
     }
-    return VStack(HAlign::Center, 10, std::move(content)).padding(Edge::Horizontal, 14).task("tenant.poll", [&m] {
-        return pollLoop(m);
-    });
+    return VStack(HAlign::Center, 10, std::move(content))
+        .padding(Edge::Horizontal, 14)
+        .task("tenant.poll", [&m] { return pollLoop(m); })
+        // A closed panel opens again on its cards, not on the detail page.
+        .onDisappear("tenant.detail", [&local] { local.setDetail(false); });
 }
 
 }  // namespace velbrin::tenant

@@ -154,7 +154,11 @@ TEST_F(TenantViewTest, RemainingTimeTurnsOnTheMinuteWithTheSameDocumentAndNothin
     loop.advanceSeconds(2);
     EXPECT_TRUE(host.tree().hasText("剩余 5 小时 9 分")) << ::testing::PrintToString(host.tree().texts()) << builds;
 
+    local.setDetail(true);
+    loop.runUntilIdle();
     host.setShown(false);
+    EXPECT_FALSE(local.detail()) << "a closed panel opens again on its cards";
+    loop.runUntilIdle();
     const int buildsWhenClosed = builds;
     const std::size_t pollsWhenClosed = server.count("GET", "/status");
     loop.advanceSeconds(3600);
