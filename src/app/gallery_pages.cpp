@@ -1,11 +1,15 @@
+#include <functional>
 #include <memory>
 #include <optional>
+#include <string>
 
 #include "app/gallery_mode.h"
 #include "app/panel_view.h"
+#include "owner/app_state.h"
 #include "sys/env.h"
 #include "tenant/fmt.h"
 #include "tenant/tenant_model.h"
+#include "tenant/tenant_view.h"
 #include "update/os_upgrade.h"
 #include "windows/backup_flow.h"
 #include "windows/backup_window_view.h"
@@ -20,12 +24,35 @@ namespace {
 // What the pages are built with must outlive the drawing of each view: the
 // views keep references to it.
 struct Contexts {
+    tenant::TenantViewState tenantLocal;  // the panel itself, not its environment detail
+    tenant::TenantActions tenantActions;
     std::optional<windows::BackupWindowContext> backup;
     std::optional<windows::DiagWindowContext> diag;
 };
 
-// The panel as the running program draws it; nothing in a picture is clicked.
-view::View galleryPanel(const Env& env, const gallery::Objects& o) {
+// This Mac as the tenant panel names it: its name and its one-line summary.
+std::string machineText(const owner::MachineInfo& m) {
+    std::string text;
+    for (const std::string& part : {m.machineName, m.specLine()}) {
+        if (part.empty()) continue;
+        if (!text.empty()) text += " · ";
+        text += part;
+    }
+    return text;
+}
+
+// The tenant panel on the gallery's objects; nothing in a picture is clicked.
+view::View tenantPanel(Contexts& held, const gallery::Objects& o) {
+    update::OSUpgrade& upgrade = o.upgrade;
+    held.tenantActions.systemVersion = [&upgrade] { return upgrade.here(); };
+    held.tenantActions.systemOlderThan = [&upgrade](const std::optional<std::string>& version) {
+        return upgrade.older(version);
+    };
+    return tenant::TenantView(o.tenant, held.tenantLocal, machineText(o.owner.machine()), held.tenantActions);
+}
+
+// The panel as the running program draws it.
+view::View galleryPanel(const Env& env, const gallery::Objects& o, std::function<view::View()> tenantPage) {
     tenant::TenantModel& tenant = o.tenant;
     const PanelDeps deps{.state = o.owner,
                          .env = env,
@@ -41,7 +68,7 @@ view::View galleryPanel(const Env& env, const gallery::Objects& o) {
                          .installUpdate = [] {},
                          .openDiagnostics = [] {},
                          .showAbout = [] {},
-                         .tenantPage = {}};
+                         .tenantPage = std::move(tenantPage)};
     return PanelView(deps);
 }
 
@@ -49,8 +76,11 @@ view::View galleryPanel(const Env& env, const gallery::Objects& o) {
 
 gallery::Pages galleryPages(const Env& env) {
     gallery::Pages pages;
-    pages.panel = [&env](const gallery::Objects& o) { return galleryPanel(env, o); };
     auto held = std::make_shared<Contexts>();
+    pages.panel = [held, &env](const gallery::Objects& o) {
+        return galleryPanel(env, o, [held, o] { return tenantPanel(*held, o); });
+    };
+    pages.tenant = [held](const gallery::Objects& o) { return tenantPanel(*held, o); };
     pages.backupWindow = [held](const gallery::Objects& o) {
         held->backup.emplace(windows::BackupWindowContext{
             .model = o.tenant, .flow = o.backup, .upgrade = o.upgrade, .openDiag = [] {}, .closeWindow = [] {}});
