@@ -3,10 +3,12 @@
 
 The demo without a desktop, used as a person would: scripts/headless runs the
 program on a virtual display and prints an address; a headless Chromium opens
-that address, and what its noVNC page draws must show the panel with its
-header (the logo on the left, the "关于" menu button on the right). A click on
-that button through the page must open the program's menu there, and Escape
-typed into the page must close it again. Stopping the script must stop
+that address, and what its noVNC page draws must show the tray item in the
+bar at the top; a click on it through the page must drop the panel down with
+its header (the logo on the left, the "关于" menu button on the right). A
+click on that button must open the program's menu there, Escape typed into
+the page must close it again, and another click on the tray item must put
+the panel away. Stopping the script must stop
 everything it started.
 
 The page's pixels are read from noVNC's canvas, the screen exactly as the VNC
@@ -28,6 +30,7 @@ import tempfile
 import time
 
 PANEL_BG = (0xF7, 0xF7, 0xF5)  # the panel's background colour, rmBg
+TOP_BAR, TOP_BAR_BG = 26, (0xEC, 0xEC, 0xEA)  # the window manager's bar with the tray, as scripts/headless sets it
 PANEL_WIDTH = 344
 
 
@@ -297,8 +300,34 @@ def main():
         page = Page(browser, url)
         failure_shot.update(page=page, path=os.path.join(output, "headless-demo-failure.png"))
 
-        # The panel: a rectangle of its background colour, 344 wide, at the
-        # top right of the screen, once noVNC has connected and drawn it.
+        # The tray item: the dark glyph at the right end of the bar across the
+        # top, once it holds still (the bar lays its items out as they come).
+        def tray_item():
+            screen = page.screen()
+            if not screen:
+                return None
+            # Clear of the bar's edges, which are drawn darker than the bar.
+            glyph = screen.ink((screen.w - 80, 2, screen.w - 3, TOP_BAR - 4), TOP_BAR_BG, threshold=450)
+            if len(glyph) < 20:
+                return None
+            return screen, ((min(p[0] for p in glyph) + max(p[0] for p in glyph)) // 2,
+                            (min(p[1] for p in glyph) + max(p[1] for p in glyph)) // 2)
+
+        def tray_item_still():
+            first = tray_item()
+            time.sleep(1)
+            second = tray_item()
+            return second if first and second and first[1] == second[1] else None
+
+        screen, (ix, iy) = wait_for("the tray item in the top bar", tray_item_still, every=0)
+        page.save_screenshot(os.path.join(output, "headless-demo-tray.png"))
+        if screen.box_of(PANEL_BG):
+            fail("the panel is open before the tray item was clicked")
+
+        # A click on it drops the panel down below it: a rectangle of the
+        # panel's background colour, 344 wide, at the top right of the screen.
+        page.click(ix, iy)
+
         def panel_drawn():
             screen = page.screen()
             if not screen:
@@ -322,8 +351,9 @@ def main():
         screen, panel = wait_for("the panel to hold still", settled, timeout=60, every=0)
         page.save_screenshot(os.path.join(output, "headless-demo-panel.png"))
         x0, y0, x1, y1 = panel
-        if x1 < screen.w * 0.6 or y0 > 120:
-            fail("the panel is at {}, not at the top right of the {}x{} screen".format(panel, screen.w, screen.h))
+        if x1 < screen.w * 0.6 or not TOP_BAR <= y0 <= 120:
+            fail("the panel is at {}, not below the tray item at the top right of the {}x{} screen".format(
+                panel, screen.w, screen.h))
 
         # Its header: the logo at the left, 14 points in; the menu button at the right, 18 points in.
         header = y0 + 8, y0 + 52
@@ -357,6 +387,11 @@ def main():
             return now if now and now.changed(screen, below) < 60 else None
 
         wait_for("the menu to close after Escape", menu_closed, timeout=30)
+
+        # Another click on the tray item puts the panel away.
+        page.click(ix, iy)
+        wait_for("the panel to close", lambda: (lambda now: now and not now.box_of(PANEL_BG))(page.screen()),
+                 timeout=30)
         if with_menu.changed(screen, logo_box) > 20:
             fail("more than the menu changed after the click: the logo did too")
 
@@ -383,8 +418,9 @@ def main():
             return True
 
         wait_for("the program to end", program_gone, timeout=15)
-        print("headless demo: panel {}x{} at ({}, {}) of {}x{}; a click opened the menu, Escape closed it; "
-              "everything stopped with the script".format(x1 - x0, y1 - y0, x0, y0, screen.w, screen.h))
+        print("headless demo: a click on the tray item at ({}, {}) opened the panel, {}x{} at ({}, {}) of {}x{}; "
+              "a click opened its menu, Escape closed it, a click on the item closed the panel; "
+              "everything stopped with the script".format(ix, iy, x1 - x0, y1 - y0, x0, y0, screen.w, screen.h))
     finally:
         if browser:
             browser.close()
