@@ -238,15 +238,19 @@ class Screen:
                     found.append((x, y))
         return found
 
-    def changed(self, other, box, threshold=60):
+    def changed_pixels(self, other, box, threshold=60):
+        """The pixels of a box that differ from another screen's."""
         x0, y0, x1, y1 = box
-        count = 0
+        found = []
         for y in range(max(0, y0), min(self.h, y1 + 1)):
             for x in range(max(0, x0), min(self.w, x1 + 1)):
                 a, b = self.pixel(x, y), other.pixel(x, y)
                 if abs(a[0] - b[0]) + abs(a[1] - b[1]) + abs(a[2] - b[2]) > threshold:
-                    count += 1
-        return count
+                    found.append((x, y))
+        return found
+
+    def changed(self, other, box, threshold=60):
+        return len(self.changed_pixels(other, box, threshold))
 
 
 def main():
@@ -372,11 +376,18 @@ def main():
         print("clicking at ({}, {}) of the screen".format(bx, by))
         page.click(bx, by)
 
+        # The menu is what changed below the button, hanging from just under it
+        # (the page itself may redraw elsewhere meanwhile).
         def menu_open():
             now = page.screen()
-            return now if now and now.changed(screen, below) > 400 else None
+            if not now:
+                return None
+            drawn = now.changed_pixels(screen, below)
+            if len(drawn) < 400 or min(y for _, y in drawn) > by + 30:
+                return None
+            return now, drawn
 
-        with_menu = wait_for("the menu to open after the click", menu_open, timeout=30)
+        with_menu, menu_pixels = wait_for("the menu to open after the click", menu_open, timeout=30)
         page.save_screenshot(os.path.join(output, "headless-demo-menu.png"))
 
         # Escape typed into the page closes it again: the panel is as it was.
@@ -384,7 +395,10 @@ def main():
 
         def menu_closed():
             now = page.screen()
-            return now if now and now.changed(screen, below) < 60 else None
+            if not now:
+                return None
+            left = sum(1 for x, y in menu_pixels if sum(abs(a - b) for a, b in zip(now.pixel(x, y), with_menu.pixel(x, y))) <= 60)
+            return now if left < len(menu_pixels) // 10 else None
 
         wait_for("the menu to close after Escape", menu_closed, timeout=30)
 
