@@ -35,6 +35,37 @@ const char* toString(HttpFailure f) {
 
 namespace {
 
+constexpr int kMaxRedirects = 5;
+
+int effectivePort(const QUrl& url) {
+    return url.port(url.scheme() == "https" ? 443 : 80);
+}
+
+bool carriesCredential(const HttpRequest& request) {
+    for (const auto& [name, value] : request.headers)
+        if (QByteArray::fromStdString(name).compare("Authorization", Qt::CaseInsensitive) == 0) return true;
+    return false;
+}
+
+}  // namespace
+
+bool redirectAllowed(const std::string& from, const std::string& to, bool authorised) {
+    const QUrl source(QString::fromStdString(from));
+    const QUrl target = source.resolved(QUrl(QString::fromStdString(to)));
+    const auto scheme = target.scheme().toLower();
+    if (!target.isValid() || target.host().isEmpty() || (scheme != "http" && scheme != "https")) return false;
+    if (source.scheme().toLower() == "https" && scheme != "https") return false;
+    if (!authorised) return true;
+    return scheme == source.scheme().toLower() && target.host().compare(source.host(), Qt::CaseInsensitive) == 0 &&
+           effectivePort(target) == effectivePort(source);
+}
+
+namespace {
+
+bool isRedirect(const QVariant& status) {
+    return status.isValid() && status.toInt() / 100 == 3;
+}
+
 // Whether the reply is an HTTP answer, whatever its status. Qt turns many
 // statuses into errors of its own (407 into a proxy error, 400 and 418 into
 // protocol errors, a redirect without a target into a protocol failure), so
@@ -81,6 +112,9 @@ public:
         }
         onDone_ = std::move(onDone);
         QNetworkRequest qreq(url);
+        // Every redirect is checked by onRedirected before it is followed.
+        qreq.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::UserVerifiedRedirectPolicy);
+        qreq.setMaximumRedirectsAllowed(kMaxRedirects);
         for (const auto& [k, v] : request_.headers)
             qreq.setRawHeader(QByteArray::fromStdString(k), QByteArray::fromStdString(v));
         if (request_.ignoreCache) {
@@ -95,6 +129,7 @@ public:
         }
         async::current().beginExternal();
         external_ = true;
+        QObject::connect(reply_, &QNetworkReply::redirected, reply_, [this](const QUrl& to) { onRedirected(to); });
         QObject::connect(reply_, &QNetworkReply::readyRead, reply_, [this] { onReadyRead(); });
         QObject::connect(reply_, &QNetworkReply::finished, reply_, [this] { onFinished(); });
         armTimer(request_.stallSeconds.value_or(request_.timeoutSeconds));
@@ -120,7 +155,27 @@ private:
         return status.isValid() && status.toInt() / 100 == 2;
     }
 
+    // A redirect we do not follow ends the call with the redirect itself as the
+    // answer: the caller sees a 3xx it did not ask for, from the server it asked.
+    void onRedirected(const QUrl& to) {
+        // Checked against the URL asked for and against the hop before, so a
+        // chain can neither leave the origin nor step down to http on the way.
+        const auto target = to.toString().toStdString();
+        const bool authorised = carriesCredential(request_);
+        if (redirectAllowed(request_.url, target, authorised) &&
+            redirectAllowed(reply_->url().toString().toStdString(), target, authorised)) {
+            emit reply_->redirectAllowed();
+            return;
+        }
+        refusedRedirect_ = true;
+        result_.response.status = reply_->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        for (const auto& [k, v] : reply_->rawHeaderPairs())
+            result_.response.headers.emplace_back(k.toStdString(), v.toStdString());
+        reply_->abort();
+    }
+
     void onReadyRead() {
+        if (refusedRedirect_) return;
         const QByteArray chunk = reply_->readAll();
         if (request_.stallSeconds && !chunk.isEmpty()) armTimer(*request_.stallSeconds);
         received_ += chunk.size();
@@ -155,7 +210,17 @@ private:
         if (!tooLarge_ && !timedOut_ && !fileError_ && reply_->bytesAvailable() > 0) onReadyRead();
         const auto error = reply_->error();
         const auto status = reply_->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-        if (tooLarge_) {
+        if (refusedRedirect_) {
+            // The answer was recorded when the redirect was refused.
+        } else if (isRedirect(status) &&
+                   (error == QNetworkReply::ProtocolUnknownError || error == QNetworkReply::InsecureRedirectError ||
+                    error == QNetworkReply::TooManyRedirectsError)) {
+            // A redirect Qt refuses itself (to file: and other schemes, or one
+            // hop too many) ends the same way as one we refuse.
+            result_.response.status = status.toInt();
+            for (const auto& [k, v] : reply_->rawHeaderPairs())
+                result_.response.headers.emplace_back(k.toStdString(), v.toStdString());
+        } else if (tooLarge_) {
             result_.failure = HttpFailure::TooLarge;
         } else if (timedOut_) {
             result_.failure = HttpFailure::TimedOut;
@@ -205,7 +270,7 @@ private:
     QByteArray body_;
     std::unique_ptr<QFile> file_;
     std::int64_t received_ = 0;
-    bool tooLarge_ = false, timedOut_ = false, fileError_ = false;
+    bool tooLarge_ = false, timedOut_ = false, fileError_ = false, refusedRedirect_ = false;
     bool external_ = false;
     async::TimerId timer_ = 0;
     bool timerArmed_ = false;
@@ -235,7 +300,7 @@ private:
 }  // namespace
 
 QtHttp::QtHttp() : manager_(std::make_unique<QNetworkAccessManager>()) {
-    manager_->setRedirectPolicy(QNetworkRequest::NoLessSafeRedirectPolicy);
+    manager_->setRedirectPolicy(QNetworkRequest::UserVerifiedRedirectPolicy);
 }
 
 QtHttp::~QtHttp() = default;

@@ -217,6 +217,25 @@ TEST_F(AppStateTest, AnUnauthorizedRecordRemovesTheCredential) {
     EXPECT_EQ(server.count("GET", kPayoutPath), 0u);
 }
 
+TEST_F(AppStateTest, ARedirectToAnotherOriginNeitherLeaksNorLosesTheCredential) {
+    writeCredential();
+    testing::TestServer elsewhere;
+    elsewhere.answer("GET", kMePath, 401, R"({"error":"who are you"})");
+    AppState& s = makeState();
+    for (int status : {302, 307}) {
+        server.clear();
+        server.answer("GET", kMePath,
+                      testing::Canned{.status = status, .headers = {{"Location", elsewhere.url(kMePath)}}});
+        auto answer = run(Backend::me(env(), kSecret));
+        ASSERT_FALSE(answer) << status;
+        EXPECT_TRUE(answer.failure().isServer(status)) << status;
+        run(s.loadDevice());
+        EXPECT_TRUE(s.bound()) << status;
+        EXPECT_EQ(DeviceCredential::load(env()), kSecret) << status;
+    }
+    EXPECT_TRUE(elsewhere.requests().empty());
+}
+
 TEST_F(AppStateTest, AnUnauthorizedAnswerLeavesANewerCredentialAlone) {
     writeCredential("old-secret");
     server.answer("GET", kMePath, testing::Canned{.status = 401, .delay = std::chrono::milliseconds(300)});

@@ -10,7 +10,8 @@
 
 namespace velbrin::testing {
 
-RawServer::RawServer(std::string reply, Then then) : reply_(std::move(reply)), then_(then) {
+RawServer::RawServer(std::string reply, Then then, std::chrono::milliseconds perByte)
+    : reply_(std::move(reply)), then_(then), perByte_(perByte) {
     listenFd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     sockaddr_in addr{};
     addr.sin_family = AF_INET;
@@ -42,7 +43,14 @@ void RawServer::serve() {
         char buf[4096];
         pollfd c{fd, POLLIN, 0};
         if (::poll(&c, 1, 200) > 0) (void)::recv(fd, buf, sizeof buf, 0);
-        if (!reply_.empty()) (void)::send(fd, reply_.data(), reply_.size(), MSG_NOSIGNAL);
+        if (perByte_.count() > 0) {
+            for (std::size_t i = 0; i < reply_.size() && !stop_; ++i) {
+                if (::send(fd, reply_.data() + i, 1, MSG_NOSIGNAL) != 1) break;
+                std::this_thread::sleep_for(perByte_);
+            }
+        } else if (!reply_.empty()) {
+            (void)::send(fd, reply_.data(), reply_.size(), MSG_NOSIGNAL);
+        }
         if (then_ == Then::Close) {
             ::shutdown(fd, SHUT_RDWR);
             ::close(fd);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <string>
 #include <thread>
 
@@ -13,7 +14,10 @@ namespace velbrin::testing {
 class RawServer {
 public:
     enum class Then { Close, KeepOpen };
-    explicit RawServer(std::string reply, Then then = Then::Close);
+    // With `perByte`, the reply trickles out one byte at a time with that
+    // real pause between bytes (a peer that never quite finishes).
+    explicit RawServer(std::string reply, Then then = Then::Close,
+                       std::chrono::milliseconds perByte = std::chrono::milliseconds(0));
     ~RawServer();
     RawServer(const RawServer&) = delete;
     RawServer& operator=(const RawServer&) = delete;
@@ -27,6 +31,7 @@ private:
 
     std::string reply_;
     Then then_;
+    std::chrono::milliseconds perByte_;
     int listenFd_ = -1;
     int port_ = 0;
     std::atomic<bool> stop_{false};

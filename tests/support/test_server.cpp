@@ -50,7 +50,9 @@ TestServer::~TestServer() {
     if (thread_.joinable()) thread_.join();
 }
 
-std::string TestServer::base() const { return "http://127.0.0.1:" + std::to_string(port_); }
+std::string TestServer::base() const {
+    return "http://127.0.0.1:" + std::to_string(port_);
+}
 
 void TestServer::answer(const std::string& method, const std::string& path, Canned c) {
     std::lock_guard lock(mutex_);
@@ -105,6 +107,7 @@ void TestServer::handle(const std::string& method, const void* request, void* re
     if (it->second.size() > 1) it->second.pop_front();
     if (c.delay.count() > 0) stopping_.wait_for(lock, c.delay, [this] { return stopped_; });
     res.status = c.status;
+    for (const auto& [k, v] : c.headers) res.set_header(k, v);
     res.set_content(c.body, c.contentType.c_str());
 }
 

@@ -21,13 +21,14 @@ struct Canned {
     int status = 200;
     std::string body;
     std::string contentType = "application/json";
-    std::chrono::milliseconds delay{0};  // real time before answering
+    std::chrono::milliseconds delay{0};                        // real time before answering
+    std::vector<std::pair<std::string, std::string>> headers;  // extra answer headers, e.g. Location
 };
 
 struct Recorded {
     std::string method;
-    std::string path;     // as sent, without the query
-    std::string target;   // path and query, as sent
+    std::string path;                                 // as sent, without the query
+    std::string target;                               // path and query, as sent
     std::multimap<std::string, std::string> headers;  // names as sent
     std::string body;
 
