@@ -74,7 +74,11 @@ std::optional<async::WallTime> parseInternetDateTime(std::string_view s, bool wi
 
     year_month_day ymd{year(y), month(static_cast<unsigned>(mo)), day(static_cast<unsigned>(d))};
     if (!ymd.ok() || h > 23 || mi > 59 || sec > 60) return std::nullopt;
+    // Second 60 (a leap second) reads as the first second of the next minute.
     auto t = sys_days(ymd) + hours(h) + minutes(mi) + seconds(sec) - offset;
+    // Only instants that are written back with a four-digit year are taken,
+    // so that every date read here reads back equal once written.
+    if (t < sys_days(year(0) / January / 1) || t >= sys_days(year(10000) / January / 1)) return std::nullopt;
     return async::WallTime(duration_cast<microseconds>(t.time_since_epoch()) + fraction);
 }
 

@@ -12,10 +12,10 @@ using namespace std::chrono;
 namespace json = sys::json;
 
 async::WallTime utc(int y, unsigned mo, unsigned d, int h, int mi, int s, int micros = 0) {
-    return async::WallTime(duration_cast<microseconds>((sys_days(year(y) / month(mo) / day(d)) + hours(h) + minutes(mi) +
-                                                        seconds(s))
-                                                           .time_since_epoch()) +
-                           microseconds(micros));
+    return async::WallTime(
+        duration_cast<microseconds>(
+            (sys_days(year(y) / month(mo) / day(d)) + hours(h) + minutes(mi) + seconds(s)).time_since_epoch()) +
+        microseconds(micros));
 }
 
 TEST(DateRule, FractionFirstThenWithoutThenDistantPast) {
@@ -47,6 +47,30 @@ TEST(DateRule, FormatsUtcAndRoundTrips) {
     EXPECT_EQ(sys::decodeDate(sys::formatInternetDateTime(t)), utc(2026, 12, 13, 7, 5, 9));
 }
 
+TEST(DateRule, DatesAtTheEdgesOfTheWrittenRangeRoundTripOrAreRefused) {
+    struct Case {
+        const char* text;
+        std::optional<async::WallTime> expected;  // none: refused
+    };
+    const Case cases[] = {
+        {"0000-01-01T00:00:00Z", utc(0, 1, 1, 0, 0, 0)},
+        {"0000-01-01T00:59:00+00:59", utc(0, 1, 1, 0, 0, 0)},
+        {"0000-01-01T00:00:00+01:00", std::nullopt},  // would be year -1
+        {"9999-12-31T23:59:59Z", utc(9999, 12, 31, 23, 59, 59)},
+        {"9999-12-31T23:59:60Z", std::nullopt},  // would be year 10000
+        {"9999-12-31T23:30:00-01:00", std::nullopt},
+        {"2016-12-31T23:59:60Z", utc(2017, 1, 1, 0, 0, 0)},  // a leap second reads as the next one
+        {"2026-06-30T08:59:60+09:00", utc(2026, 6, 30, 0, 0, 0)},
+        {"2026-06-30T08:59:61+09:00", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        auto t = sys::parseInternetDateTime(c.text, false);
+        EXPECT_EQ(t, c.expected) << c.text;
+        if (!t) continue;
+        EXPECT_EQ(sys::parseInternetDateTime(sys::formatInternetDateTime(*t), false), t) << c.text;
+    }
+}
+
 struct Record {
     std::string name;
     std::optional<std::int64_t> count;
@@ -60,7 +84,9 @@ Record readRecord(const json::Json& o) {
                   json::optionalDate(o, "at"), json::requiredBool(o, "on")};
 }
 
-std::optional<Record> decodeRecord(std::string_view text) { return json::decode<Record>(text, readRecord); }
+std::optional<Record> decodeRecord(std::string_view text) {
+    return json::decode<Record>(text, readRecord);
+}
 
 TEST(JsonRead, TellsRequiredOptionalNullAndTypesApart) {
     struct Case {
@@ -112,10 +138,13 @@ TEST(Utf8, ReplacesEachIllFormedSubpart) {
     const Case cases[] = {
         {"plain", "plain"},
         {"\xE4\xB8\xAD", "\xE4\xB8\xAD"},  // 中
-        {"a\xFF" "b", "a\xEF\xBF\xBD" "b"},
-        {"\xE4\xB8", "\xEF\xBF\xBD"},               // truncated sequence: one replacement
+        {"a\xFF"
+         "b",
+         "a\xEF\xBF\xBD"
+         "b"},
+        {"\xE4\xB8", "\xEF\xBF\xBD"},                              // truncated sequence: one replacement
         {"\xED\xA0\x80", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},  // surrogate
-        {"\xC0\xAF", "\xEF\xBF\xBD\xEF\xBF\xBD"},   // overlong
+        {"\xC0\xAF", "\xEF\xBF\xBD\xEF\xBF\xBD"},                  // overlong
     };
     for (const auto& c : cases) {
         EXPECT_EQ(sys::repairUtf8(c.in), c.out);
