@@ -1,7 +1,8 @@
 #include "tenant/violations.h"
 
-#include <algorithm>
 #include <chrono>
+#include <string>
+#include <unordered_set>
 
 #include "async/executor.h"
 
@@ -46,21 +47,23 @@ std::optional<std::pair<std::string, std::string>> Violations::text(const AgentS
 void ViolationAlerts::notify(const Env& env, const std::vector<AgentStatus::Violation>& violations) {
     // A value that is missing or not a list of strings counts as nothing handled.
     std::vector<std::string> handled = env.defaults->stringList(defaultsKey).value_or(std::vector<std::string>{});
-    auto seen = [&](const std::string& id) { return std::find(handled.begin(), handled.end(), id) != handled.end(); };
+    std::unordered_set<std::string> seen(handled.begin(), handled.end());
 
     std::vector<const AgentStatus::Violation*> fresh;
     for (const auto& v : violations) {
-        const bool repeated = std::any_of(fresh.begin(), fresh.end(), [&](const auto* f) { return f->id == v.id; });
-        if (!seen(v.id) && !repeated) fresh.push_back(&v);
+        if (seen.insert(v.id).second) fresh.push_back(&v);
     }
     if (fresh.empty()) return;
 
     env.notifier->requestAuthorization();
     const auto now = async::now();
+    int posted = 0;
+    handled.reserve(handled.size() + fresh.size());
     for (const auto* v : fresh) {
         handled.push_back(v->id);
-        if (now - v->at >= kFreshFor) continue;
+        if (now - v->at >= kFreshFor || posted >= maxNoticesPerRefresh) continue;
         if (auto text = Violations::text(*v)) {
+            ++posted;
             env.notifier->add(sys::NotificationRequest{
                 .identifier = "rm-vio-" + v->id, .title = text->first, .body = text->second, .sound = true});
         }

@@ -19,8 +19,12 @@ struct Violations {
 // Posts one notice per violation not seen before. The handled identifiers
 // persist under "notifiedViolations", so a restart repeats nothing; a
 // violation older than an hour when first seen is recorded without a notice.
+// One document posts at most `maxNoticesPerRefresh` notices; further new
+// violations in it are recorded as handled without one, so a flood of them
+// (a broken or hostile agent) cannot bury the desktop in notices.
 struct ViolationAlerts {
     static constexpr const char* defaultsKey = "notifiedViolations";
+    static constexpr int maxNoticesPerRefresh = 3;
     static void notify(const Env& env, const std::vector<AgentStatus::Violation>& violations);
 };
 

@@ -161,6 +161,21 @@ TEST_F(ViolationAlertsTest, NewOnesArePostedOnceAndRemembered) {
     EXPECT_EQ(handled().back(), "e");
 }
 
+TEST_F(ViolationAlertsTest, AFloodPostsAFewAndRecordsTheRestSilently) {
+    std::vector<Violation> flood;
+    for (int i = 0; i < 60000; ++i) flood.push_back(recent("f" + std::to_string(i)));
+    ViolationAlerts::notify(t.env, flood);
+    EXPECT_EQ(posted(), (std::vector<std::string>{"rm-vio-f0", "rm-vio-f1", "rm-vio-f2"}));
+    ASSERT_EQ(handled().size(), 60000u);
+    EXPECT_EQ(handled().back(), "f59999");
+
+    // Seen before: nothing more, however many; a new one still gets through.
+    flood.push_back(recent("new"));
+    ViolationAlerts::notify(t.env, flood);
+    EXPECT_EQ(posted().size(), 4u);
+    EXPECT_EQ(posted().back(), "rm-vio-new");
+}
+
 TEST_F(ViolationAlertsTest, RestartDoesNotRepeat) {
     const auto file = t.root() / "config" / "defaults.json";
     {
