@@ -76,7 +76,12 @@ async::Task<void> AppState::pollBinding(std::string code, std::string secret, st
         if (status == "scanned") {
             set(bindPhase_, BindPhase::scanned);
         } else if (status == "confirmed") {
-            DeviceCredential::save(env_, secret);
+            // A binding whose secret could not be stored is not a binding:
+            // the page says so instead of waiting for a device that never loads.
+            if (!DeviceCredential::save(env_, secret)) {
+                set(bindPhase_, BindPhase::failed);
+                co_return;
+            }
             // The record is loaded in a task of its own: leaving the bind page
             // (which follows from `bound`) stops this session, and must not cut
             // the load off before its hardware report and starting step.

@@ -33,9 +33,12 @@ std::size_t sequenceLength(unsigned char lead) {
 char32_t decodeAt(std::string_view s, std::size_t i, std::size_t len) {
     const auto b = [&](std::size_t k) { return static_cast<unsigned char>(s[i + k]); };
     switch (len) {
-        case 1: return b(0);
-        case 2: return (char32_t(b(0) & 0x1F) << 6) | (b(1) & 0x3F);
-        case 3: return (char32_t(b(0) & 0x0F) << 12) | (char32_t(b(1) & 0x3F) << 6) | (b(2) & 0x3F);
+        case 1:
+            return b(0);
+        case 2:
+            return (char32_t(b(0) & 0x1F) << 6) | (b(1) & 0x3F);
+        case 3:
+            return (char32_t(b(0) & 0x0F) << 12) | (char32_t(b(1) & 0x3F) << 6) | (b(2) & 0x3F);
         default:
             return (char32_t(b(0) & 0x07) << 18) | (char32_t(b(1) & 0x3F) << 12) | (char32_t(b(2) & 0x3F) << 6) |
                    (b(3) & 0x3F);
@@ -81,7 +84,9 @@ std::string trimUnicodeSpace(std::string_view s) {
     return std::string(s.substr(begin, end - begin));
 }
 
-fs::path DeviceCredential::file(const Env& env) { return env.files.dataDir() / "Velbrin" / "device-credential"; }
+fs::path DeviceCredential::file(const Env& env) {
+    return env.files.dataDir() / "Velbrin" / "device-credential";
+}
 
 std::optional<std::string> DeviceCredential::newSecret() {
     std::array<std::byte, kSecretBytes> bytes{};
@@ -89,7 +94,9 @@ std::optional<std::string> DeviceCredential::newSecret() {
     return base64Url(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
 }
 
-std::string DeviceCredential::hash(std::string_view secret) { return sys::sha256Hex(secret); }
+std::string DeviceCredential::hash(std::string_view secret) {
+    return sys::sha256Hex(secret);
+}
 
 std::optional<std::string> DeviceCredential::load(const Env& env) {
     auto text = sys::Files::read(file(env), kMaxFileBytes);
@@ -99,15 +106,22 @@ std::optional<std::string> DeviceCredential::load(const Env& env) {
     return secret;
 }
 
-void DeviceCredential::save(const Env& env, std::string_view secret) {
+bool DeviceCredential::save(const Env& env, std::string_view secret) {
     constexpr auto kOwnerOnly = fs::perms::owner_read | fs::perms::owner_write;
     const fs::path path = file(env);
+    if (!sys::Files::makePrivateFolder(path.parent_path())) return false;
+    // A save cut short by a kill leaves its temporary file, which may hold a
+    // whole secret; each save sweeps them away.
+    sys::Files::removeTemporariesOf(path);
     // The temporary file is created with these permissions, so the secret is
     // never readable by others, not even for a moment.
-    (void)sys::Files::writeAtomically(path, secret, kOwnerOnly);
+    if (!sys::Files::writeAtomically(path, secret, kOwnerOnly)) return false;
     (void)sys::Files::setPermissions(path, kOwnerOnly);
+    return true;
 }
 
-void DeviceCredential::remove(const Env& env) { (void)sys::Files::remove(file(env)); }
+void DeviceCredential::remove(const Env& env) {
+    (void)sys::Files::remove(file(env));
+}
 
 }  // namespace velbrin::owner

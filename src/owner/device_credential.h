@@ -27,9 +27,10 @@ struct DeviceCredential {
     // file is missing, unreadable, not UTF-8, or blank.
     [[nodiscard]] static std::optional<std::string> load(const Env& env);
 
-    // Replaces the stored secret atomically, readable by the owner only.
-    // Failures are ignored: the next load then finds no credential.
-    static void save(const Env& env, std::string_view secret);
+    // Replaces the stored secret atomically, readable by the owner only, in a
+    // folder only the owner can enter. False when it could not be stored (the
+    // old file, if any, is then left as it was and no partial file stays).
+    static bool save(const Env& env, std::string_view secret);
 
     // Removes the file; a missing file is not an error.
     static void remove(const Env& env);

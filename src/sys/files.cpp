@@ -5,6 +5,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
 #include <cstdlib>
 #include <system_error>
 
@@ -86,6 +89,28 @@ bool Files::writeAtomically(const fs::path& path, std::string_view bytes, fs::pe
     ok = ok && ::rename(tmpl.c_str(), path.c_str()) == 0;
     if (!ok) ::unlink(tmpl.c_str());
     return ok;
+}
+
+bool Files::makePrivateFolder(const fs::path& dir) {
+    std::error_code ec;
+    if (dir.has_parent_path()) fs::create_directories(dir.parent_path(), ec);
+    if (::mkdir(dir.c_str(), S_IRWXU) != 0 && (errno != EEXIST || !fs::is_directory(dir, ec))) return false;
+    // mkdir's mode passes through the umask, and a folder that was there may be wider.
+    return ::chmod(dir.c_str(), S_IRWXU) == 0;
+}
+
+void Files::removeTemporariesOf(const fs::path& path) {
+    // mkstemp's six characters are letters and digits.
+    const std::string prefix = "." + path.filename().string() + ".";
+    const auto isTemporary = [&](const std::string& name) {
+        return name.size() == prefix.size() + 6 && name.compare(0, prefix.size(), prefix) == 0 &&
+               std::all_of(name.begin() + static_cast<std::ptrdiff_t>(prefix.size()), name.end(),
+                           [](unsigned char c) { return std::isalnum(c) != 0; });
+    };
+    std::error_code ec;
+    for (fs::directory_iterator it(path.parent_path(), ec), end; !ec && it != end; it.increment(ec)) {
+        if (isTemporary(it->path().filename().string()) && it->is_regular_file(ec)) fs::remove(it->path(), ec);
+    }
 }
 
 bool Files::remove(const fs::path& path) {

@@ -29,6 +29,12 @@ public:
     [[nodiscard]] static bool writeAtomically(const std::filesystem::path& path, std::string_view bytes,
                                               std::filesystem::perms mode = std::filesystem::perms::owner_read |
                                                                             std::filesystem::perms::owner_write);
+    // Creates the folder (and its parents) if needed and makes it the
+    // owner's alone (0700), whatever the process's umask.
+    [[nodiscard]] static bool makePrivateFolder(const std::filesystem::path& dir);
+    // Removes the temporary files writeAtomically(path) leaves when its
+    // process dies mid-write: ".NAME.XXXXXX" beside `path`, nothing else.
+    static void removeTemporariesOf(const std::filesystem::path& path);
     [[nodiscard]] static bool remove(const std::filesystem::path& path);
     [[nodiscard]] static bool exists(const std::filesystem::path& path);
     [[nodiscard]] static bool setPermissions(const std::filesystem::path& path, std::filesystem::perms mode);

@@ -13,8 +13,9 @@ using Json = nlohmann::json;
 class BindingTest : public OwnerTest {
 protected:
     void answerSession(const std::string& code, std::int64_t expiresIn = 300) {
-        server.answer("POST", kSessionsPath, 200,
-                      Json{{"code", code}, {"url", "https://velbrin.example/b/" + code}, {"expiresIn", expiresIn}}.dump());
+        server.answer(
+            "POST", kSessionsPath, 200,
+            Json{{"code", code}, {"url", "https://velbrin.example/b/" + code}, {"expiresIn", expiresIn}}.dump());
     }
     void answerStatus(const std::string& code, const std::string& status, std::chrono::milliseconds delay = {}) {
         server.answer("GET", Backend::bindStatusPath(code),
@@ -153,6 +154,25 @@ TEST_F(BindingTest, ConfirmationStoresTheSessionSecretAndLoadsTheDevice) {
     EXPECT_EQ(me[0].header("Authorization"), "Device " + secret);
     loop.advanceSeconds(60);
     EXPECT_EQ(polls("C1"), 2u);
+}
+
+TEST_F(BindingTest, AConfirmationWhoseSecretCannotBeStoredFailsTheSessionAndLeavesNoFile) {
+    answerSession("C1");
+    answerStatus("C1", "confirmed");
+    AppState& s = startShowing();
+    // The data folder cannot be written (a file stands where its folder would be).
+    const auto folder = DeviceCredential::file(env()).parent_path();
+    std::filesystem::create_directories(folder.parent_path());
+    std::ofstream(folder) << "in the way";
+    loop.advanceSeconds(2);
+    loop.runUntilIdle();
+
+    EXPECT_EQ(s.bindPhase(), BindPhase::failed);
+    EXPECT_FALSE(s.bound());
+    EXPECT_EQ(server.count("GET", kMePath), 0u);
+    EXPECT_EQ(sys::Files::read(folder), "in the way");
+    for (const auto& e : std::filesystem::directory_iterator(folder.parent_path()))
+        EXPECT_EQ(e.path().filename(), folder.filename()) << "nothing else was written";
 }
 
 TEST_F(BindingTest, LeavingTheBindPageAfterConfirmationDoesNotCutTheDeviceLoadShort) {

@@ -3,6 +3,8 @@
 #include <fstream>
 #include <set>
 
+#include <sys/stat.h>
+
 #include "owner/device_credential.h"
 #include "support/test_env.h"
 #include "sys/files.h"
@@ -37,8 +39,13 @@ TEST_F(CredentialTest, NewSecretsAreUrlSafeBase64OfThirtyTwoFreshBytes) {
 
 TEST(Base64Url, MatchesTheAlphabetAndDropsPadding) {
     const std::pair<std::string, std::string> cases[] = {
-        {"", ""},         {"f", "Zg"},         {"fo", "Zm8"},          {"foo", "Zm9v"},
-        {"foob", "Zm9vYg"}, {"\xfb\xff", "-_8"}, {"\xff\xff\xfe", "___-"},
+        {"", ""},
+        {"f", "Zg"},
+        {"fo", "Zm8"},
+        {"foo", "Zm9v"},
+        {"foob", "Zm9vYg"},
+        {"\xfb\xff", "-_8"},
+        {"\xff\xff\xfe", "___-"},
     };
     for (const auto& [in, out] : cases) EXPECT_EQ(base64Url(in), out) << in;
 }
@@ -54,12 +61,16 @@ TEST_F(CredentialTest, LoadTrimsWhiteSpaceAndRefusesBlankOrUndecodableFiles) {
         {"abc", "abc"},
         {"abc\n", "abc"},
         {"\r\n\t abc \r\n", "abc"},
-        {"\xC2\xA0" "abc\xE3\x80\x80", "abc"},  // no-break space, ideographic space
-        {"a b", "a b"},                          // inner space is part of the secret
+        {"\xC2\xA0"
+         "abc\xE3\x80\x80",
+         "abc"},         // no-break space, ideographic space
+        {"a b", "a b"},  // inner space is part of the secret
         {"", std::nullopt},
         {"   \n\t", std::nullopt},
-        {"\xE2\x80\xA8", std::nullopt},          // a line separator alone
-        {"ab\xFF" "c", std::nullopt},            // not UTF-8
+        {"\xE2\x80\xA8", std::nullopt},  // a line separator alone
+        {"ab\xFF"
+         "c",
+         std::nullopt},  // not UTF-8
     };
     for (const auto& [content, expected] : cases) {
         writeRaw(content);
@@ -92,6 +103,36 @@ TEST_F(CredentialTest, SaveTightensAnExistingFileAndRemoveIsQuietWhenNothingIsTh
     EXPECT_FALSE(sys::Files::exists(DeviceCredential::file(te.env)));
     DeviceCredential::remove(te.env);  // nothing there: no error, no crash
     EXPECT_EQ(DeviceCredential::load(te.env), std::nullopt);
+}
+
+TEST_F(CredentialTest, SaveSweepsTemporariesAKilledSaveLeftAndKeepsOthers) {
+    const auto folder = DeviceCredential::file(te.env).parent_path();
+    fs::create_directories(folder);
+    for (const char* name : {".device-credential.a1B2c3", ".device-credential.ZZZZZZ"})
+        std::ofstream(folder / name) << "half-written-secret";
+    // Not of the temporaries' pattern: somebody else's files stay.
+    const char* others[] = {".device-credential.toolong7", ".device-credential.", "device-credential.a1B2c3",
+                            ".other.a1B2c3", "notes.txt"};
+    for (const char* name : others) std::ofstream(folder / name) << "x";
+
+    DeviceCredential::save(te.env, "secret");
+    std::set<std::string> left;
+    for (const auto& e : fs::directory_iterator(folder)) left.insert(e.path().filename().string());
+    std::set<std::string> expected(std::begin(others), std::end(others));
+    expected.insert("device-credential");
+    EXPECT_EQ(left, expected);
+}
+
+TEST_F(CredentialTest, TheFolderIsTheOwnersAloneWhateverTheUmask) {
+    const auto folder = DeviceCredential::file(te.env).parent_path();
+    const mode_t before = ::umask(0);
+    DeviceCredential::save(te.env, "secret");
+    ::umask(before);
+    EXPECT_EQ(sys::Files::permissions(folder), fs::perms::owner_all);
+
+    fs::permissions(folder, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec);
+    DeviceCredential::save(te.env, "secret");
+    EXPECT_EQ(sys::Files::permissions(folder), fs::perms::owner_all);
 }
 
 }  // namespace
