@@ -6,22 +6,23 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/one_shot.h"
 #include "async/spawn.h"
 #include "owner/app_state.h"
 #include "sys/env.h"
 #include "sys/qt_executor.h"
 #include "tenant/tenant_model.h"
+#include "update/app_state_updates.h"
 #include "update/os_upgrade.h"
 #include "update/update_status.h"
 #include "update/updater.h"
-#include "update/app_state_updates.h"
 
 namespace velbrin::app {
 
 namespace {
 
 // Runs what the running program would run once, then prints what it knows.
-async::Task<void> report(int* exitCode) {
+async::Task<void> report() {
     auto& owner = owner::AppState::shared();
     auto& tenant = tenant::TenantModel::shared();
     auto& upgrade = update::OSUpgrade::shared();
@@ -36,8 +37,6 @@ async::Task<void> report(int* exitCode) {
         {"osUpgrade", upgrade.statusJson()},
     };
     std::puts(out.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace).c_str());
-    *exitCode = 0;
-    QCoreApplication::quit();
 }
 
 }  // namespace
@@ -50,7 +49,10 @@ int runStatusCommand(int argc, char** argv, const CommandLine& commandLine) {
     applyCommandLine(commandLine, services.env().config);
     Env::setProcess(&services.env());
     int exitCode = 1;
-    auto handle = async::spawn(report(&exitCode));
+    auto handle = async::spawn(runOneShot(report(), [&exitCode](int status) {
+        exitCode = status;
+        QCoreApplication::quit();
+    }));
     QCoreApplication::exec();
     return exitCode;
 }

@@ -128,7 +128,25 @@ Task<std::string> catchChildError() {
     co_return "not thrown";
 }
 
-TEST_F(TaskTest, ExceptionsPropagateToTheAwaiter) { EXPECT_EQ(run(catchChildError()), "caught boom"); }
+TEST_F(TaskTest, ExceptionsPropagateToTheAwaiter) {
+    EXPECT_EQ(run(catchChildError()), "caught boom");
+}
+
+Task<void> failInTheBackground() {
+    co_await async::sleep(1);
+    throw std::runtime_error("a poll broke");
+}
+
+TEST_F(TaskTest, ASpawnedTaskThatThrowsIsLoggedAndTheLoopGoesOn) {
+    std::vector<double> wakes;
+    ::testing::internal::CaptureStderr();
+    async::spawn(failInTheBackground());
+    async::ScopedTask polling = async::spawn(pollEveryTwoSeconds(&wakes));
+    loop.advanceSeconds(10);
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("a poll broke"), std::string::npos) << err;
+    EXPECT_EQ(wakes.size(), 5u);
+}
 
 Task<int> sumInBackground(std::thread::id* worker) {
     int v = co_await async::background([worker] {
