@@ -114,6 +114,35 @@ TEST_F(LocalAgentTest, BrokenTransportsAreNoAnswer) {
     EXPECT_FALSE(run(LocalAgent::status(t.env)));
 }
 
+TEST_F(LocalAgentTest, StringsWithNulOrBadBytesAreRefusedOrKeptWhole) {
+    struct Case {
+        const char* name;
+        std::string relay;  // the raw JSON text of relay.name
+        bool decodes;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"escaped NUL", R"("tok\u0000yo")", true, std::string("tok\0yo", 6)},
+        {"raw NUL", std::string("\"tok\0yo\"", 8), false, ""},
+        {"lone continuation byte", "\"tok\x80yo\"", false, ""},
+        {"overlong slash", "\"\xC0\xAF\"", false, ""},
+        {"surrogate as bytes", "\"\xED\xA0\x80\"", false, ""},
+        {"lone escaped surrogate", R"("\uD800")", false, ""},
+        {"escaped pair", R"("\uD83D\uDE00")", true, "\xF0\x9F\x98\x80"},
+    };
+    for (const auto& c : cases) {
+        server.clear();
+        server.answer("GET", "/status", 200,
+                      R"({"version":"2.4.1","platform":{"ok":true},"relay":{"name":)" + c.relay +
+                          R"(,"connected":true},"network":{"capped":false,"capDown":0,"capUp":0},)"
+                          R"("mdm":{"enrolled":false},"uu":{"state":"none"}})");
+        auto s = run(LocalAgent::status(t.env));
+        ASSERT_EQ(s.has_value(), c.decodes) << c.name;
+        if (!s) continue;
+        EXPECT_EQ(s->relay.name, c.expected) << c.name;
+    }
+}
+
 TEST_F(LocalAgentTest, SilentAgentMeetsTheCallersTimeOut) {
     RawServer silent("", RawServer::Then::KeepOpen);
     t.env.config.agentBase = silent.base();
