@@ -175,6 +175,41 @@ TEST_F(BindingTest, AConfirmationWhoseSecretCannotBeStoredFailsTheSessionAndLeav
         EXPECT_EQ(e.path().filename(), folder.filename()) << "nothing else was written";
 }
 
+TEST_F(BindingTest, APlatformFaultRightAfterConfirmationKeepsTheCredentialUntilTheNextLoad) {
+    struct Case {
+        const char* name;
+        int status;
+        std::string body;
+        bool kept;  // only the platform's 401 removes the credential
+    };
+    const Case cases[] = {
+        {"500", 500, R"({"error":"internal"})", true},
+        {"html 502", 502, "<html><body><h1>502 Bad Gateway</h1></body></html>", true},
+        {"html 200", 200, "<!doctype html><title>maintenance</title>", true},
+        {"401", 401, R"({"error":"unauthorized"})", false},
+    };
+    for (const auto& c : cases) {
+        server.clear();
+        DeviceCredential::remove(env());
+        answerSession("C1");
+        answerStatus("C1", "confirmed");
+        server.answer("GET", kMePath, c.status, c.body);
+        AppState& s = startShowing();
+        const std::string secret = *s.bindSecret();
+        loop.advanceSeconds(2);
+        loop.runUntilIdle();
+        EXPECT_FALSE(s.bound()) << c.name;
+        EXPECT_EQ(DeviceCredential::load(env()), c.kept ? std::optional(secret) : std::nullopt) << c.name;
+
+        // The next load finds the platform well again.
+        server.clear();
+        server.answer("GET", kMePath, 200, R"({"id":"d1","ownerAgreed":false})");
+        server.answer("POST", "/api/device/devices/me/hardware", 200, R"({"ok":true})");
+        run(s.loadDevice());
+        EXPECT_EQ(s.bound(), c.kept) << c.name;
+    }
+}
+
 TEST_F(BindingTest, LeavingTheBindPageAfterConfirmationDoesNotCutTheDeviceLoadShort) {
     answerSession("C1");
     answerStatus("C1", "confirmed");
