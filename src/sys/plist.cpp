@@ -88,10 +88,16 @@ Json toJson(plist_t node, int depth) {
             plist_get_real_val(node, &v);
             return v;
         }
-        case PLIST_STRING:
-        case PLIST_KEY: {
+        case PLIST_STRING: {
             char* s = nullptr;
             plist_get_string_val(node, &s);
+            return takeString(s);
+        }
+        case PLIST_KEY: {
+            // A key where a value belongs (libplist reads one from hostile XML);
+            // asking it for a string value would fail libplist's assertion.
+            char* s = nullptr;
+            plist_get_key_val(node, &s);
             return takeString(s);
         }
         case PLIST_DATA: {

@@ -3,6 +3,7 @@
 #include "sys/crypto.h"
 #include "sys/iso8601.h"
 #include "sys/json_read.h"
+#include "sys/plist.h"
 #include "sys/utf8.h"
 
 namespace velbrin {
@@ -69,6 +70,14 @@ TEST(DateRule, DatesAtTheEdgesOfTheWrittenRangeRoundTripOrAreRefused) {
         if (!t) continue;
         EXPECT_EQ(sys::parseInternetDateTime(sys::formatInternetDateTime(*t), false), t) << c.text;
     }
+}
+
+TEST(Plist, AKeyWhereAValueBelongsReadsAsItsText) {
+    const char* xml = R"(<?xml version="1.0" encoding="UTF-8"?>
+<plist version="1.0"><array><key>stray</key><string>s</string></array></plist>)";
+    auto doc = sys::plist::parse(xml);
+    ASSERT_TRUE(doc.has_value());
+    EXPECT_EQ(*doc, nlohmann::json::parse(R"(["stray","s"])"));
 }
 
 struct Record {
