@@ -1,7 +1,6 @@
 #pragma once
 
 #include <filesystem>
-#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -10,10 +9,17 @@
 
 namespace velbrin::sys {
 
-// The per-user key-value store that survives restarts (text and list-of-text
-// values), kept as one JSON object in a file and rewritten atomically on every
-// change. A file that is missing or unreadable counts as empty; a value of the
-// wrong type reads as absent.
+// The per-user key-value store that survives restarts, kept as one JSON
+// object in a file. Several processes may share the file (the tray and
+// `velbrin --status`): a read sees the file as it is now, and a change is made
+// under a file lock to the file's current content, so each process changes
+// only the keys it writes.
+//
+// Only the program's own keys are read from the file, each with its type
+// ("machineName": text, "notifiedViolations": list of text); anything else is
+// dropped, however large or deeply nested, and the other keys are kept. A
+// file that is missing, too large or not a JSON object counts as empty. A
+// value of the wrong type reads as absent.
 class Defaults {
 public:
     // An empty path keeps values in memory only.
@@ -32,10 +38,26 @@ public:
     void remove(const std::string& key);
 
 private:
-    void save() const;
+    // Which version of the file was read: every write replaces the file, so
+    // a new one has another inode, and an edit in place another time or size.
+    struct Stamp {
+        unsigned long long device = 0, inode = 0, size = 0;
+        long long modifiedNs = 0;
+        bool operator==(const Stamp&) const = default;
+    };
+    [[nodiscard]] std::optional<Stamp> stamp() const;
+    // Reads the file again when it is not the one read last.
+    void refresh() const;
+    void change(const std::string& key, std::optional<nlohmann::json> value);
 
     std::filesystem::path file_;
-    nlohmann::json values_ = nlohmann::json::object();
+    mutable nlohmann::json values_ = nlohmann::json::object();
+    mutable bool loaded_ = false;
+    mutable std::optional<Stamp> read_;  // none: the file was absent
 };
+
+// The program's keys and types out of a defaults file's text: a member whose
+// name or type is not ours is left out, as is everything after a syntax error.
+[[nodiscard]] nlohmann::json readDefaults(std::string_view text);
 
 }  // namespace velbrin::sys

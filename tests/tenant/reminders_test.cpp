@@ -191,6 +191,23 @@ TEST_F(ViolationAlertsTest, RestartDoesNotRepeat) {
     t.env.defaults = &t.defaults;
 }
 
+// The tray and `velbrin --status` each have a store on the same file: what
+// one announced, the other does not announce again.
+TEST_F(ViolationAlertsTest, TwoProcessesAnnounceAViolationOnce) {
+    const auto file = t.root() / "config" / "defaults.json";
+    sys::Defaults tray(file);
+    sys::Defaults status(file);
+    t.env.defaults = &tray;
+    ViolationAlerts::notify(t.env, {recent("a")});
+    t.env.defaults = &status;
+    ViolationAlerts::notify(t.env, {recent("a"), recent("b")});
+    t.env.defaults = &tray;
+    ViolationAlerts::notify(t.env, {recent("a"), recent("b")});
+    EXPECT_EQ(posted(), (std::vector<std::string>{"rm-vio-a", "rm-vio-b"}));
+    EXPECT_EQ(sys::Defaults(file).stringList("notifiedViolations"), (std::vector<std::string>{"a", "b"}));
+    t.env.defaults = &t.defaults;
+}
+
 TEST_F(ViolationAlertsTest, CorruptStoredSetCountsAsEmpty) {
     for (const auto& corrupt :
          {nlohmann::json("a"), nlohmann::json({1, 2}), nlohmann::json({{"a", true}}), nlohmann::json({"a", nullptr})}) {
