@@ -7,6 +7,8 @@
 
 #include <cerrno>
 
+#include "sys/files.h"
+#include "sys/text_lines.h"
 #include "sys/utf8.h"
 
 extern char** environ;
@@ -52,6 +54,41 @@ std::optional<std::string> PosixProcessRunner::run(const std::string& path, cons
     }
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return std::nullopt;
     return repairUtf8(out);
+}
+
+namespace {
+
+// The real user id from a /proc status file ("Uid:\t1000\t1000\t1000\t1000").
+std::optional<unsigned> realUid(const std::string& status) {
+    for (const auto line : splitLines(status)) {
+        if (line.substr(0, 4) != "Uid:") continue;
+        const auto rest = trimmed(line.substr(4));
+        unsigned uid = 0;
+        std::size_t digits = 0;
+        for (char c : rest) {
+            if (c < '0' || c > '9') break;
+            uid = uid * 10 + static_cast<unsigned>(c - '0');
+            if (++digits > 9) return std::nullopt;
+        }
+        if (digits == 0) return std::nullopt;
+        return uid;
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+bool isProcessRunning(const std::filesystem::path& procRoot, std::string_view name, unsigned uid) {
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(procRoot, ec)) {
+        const auto pid = entry.path().filename().string();
+        if (pid.empty() || pid.find_first_not_of("0123456789") != std::string::npos) continue;
+        const auto comm = Files::read(entry.path() / "comm", 4096);
+        if (!comm || trimmed(*comm) != name) continue;
+        const auto status = Files::read(entry.path() / "status", 1u << 16);
+        if (status && realUid(*status) == uid) return true;
+    }
+    return false;
 }
 
 }  // namespace velbrin::sys

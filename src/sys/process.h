@@ -1,7 +1,9 @@
 #pragma once
 
+#include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace velbrin::sys {
@@ -25,5 +27,9 @@ class PosixProcessRunner : public ProcessRunner {
 public:
     std::optional<std::string> run(const std::string& path, const std::vector<std::string>& args) override;
 };
+
+// Whether a process of the user `uid` runs whose command name, as the kernel
+// keeps it in <procRoot>/<pid>/comm, is exactly `name` (case included).
+[[nodiscard]] bool isProcessRunning(const std::filesystem::path& procRoot, std::string_view name, unsigned uid);
 
 }  // namespace velbrin::sys

@@ -4,13 +4,41 @@
 #include <QEventLoop>
 #include <QObject>
 #include <QPointer>
-#include <QThread>
 #include <QThreadPool>
 #include <QTimer>
+
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <cerrno>
 
 namespace velbrin::sys {
 
 using namespace std::chrono;
+
+namespace {
+
+// Utility priority for slow local work. QThread priorities do nothing under
+// Linux's normal scheduler; a thread's nice value does, and every process the
+// thread starts inherits it, so the tools a probe runs yield as well.
+constexpr int kUtilityNice = 10;
+
+void lowerThisThreadToUtility() {
+    const auto tid = static_cast<id_t>(::syscall(SYS_gettid));
+    errno = 0;
+    const int nice = ::getpriority(PRIO_PROCESS, tid);
+    if (errno == 0 && nice < kUtilityNice) (void)::setpriority(PRIO_PROCESS, tid, kUtilityNice);
+}
+
+// Threads of their own, so no other user of Qt's global pool runs lowered.
+// Never destroyed: work may still run while the process ends.
+QThreadPool& utilityPool() {
+    static auto* pool = new QThreadPool;
+    return *pool;
+}
+
+}  // namespace
 
 QtExecutor::QtExecutor() : context_(std::make_unique<QObject>()) {}
 
@@ -49,8 +77,8 @@ void QtExecutor::cancelTimer(async::TimerId id) {
 
 void QtExecutor::runInBackground(std::function<void()> work, std::function<void()> done) {
     QPointer<QObject> ctx(context_.get());
-    QThreadPool::globalInstance()->start([work = std::move(work), done = std::move(done), ctx]() mutable {
-        QThread::currentThread()->setPriority(QThread::LowPriority);
+    utilityPool().start([work = std::move(work), done = std::move(done), ctx]() mutable {
+        lowerThisThreadToUtility();
         work();
         if (ctx) QMetaObject::invokeMethod(ctx, std::move(done), Qt::QueuedConnection);
     });

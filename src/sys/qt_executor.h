@@ -11,7 +11,8 @@ class QTimer;
 namespace velbrin::sys {
 
 // The production executor: the Qt event loop of the main thread, wall and
-// monotonic clocks from the system, worker threads from Qt's global pool.
+// monotonic clocks from the system, worker threads of a pool of its own that
+// run at utility priority (nice 10), as do the tools they start.
 class QtExecutor : public async::Executor {
 public:
     QtExecutor();

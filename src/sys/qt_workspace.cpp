@@ -1,5 +1,8 @@
 #include "sys/qt_workspace.h"
 
+#include <unistd.h>
+
+#include "sys/process.h"
 #include "sys/settings_panes.h"
 
 #include <QClipboard>
@@ -48,21 +51,11 @@ bool QtWorkspace::openSettingsPane(const std::string& pane) {
 }
 
 bool QtWorkspace::isApplicationRunning(const std::string& identifier) {
-    // A running process whose command name equals the identifier's last part.
+    // A process of this user whose command name is exactly the identifier's
+    // last part: Linux has no bundle identifiers.
     const auto dot = identifier.rfind('.');
-    const QString name = QString::fromStdString(dot == std::string::npos ? identifier : identifier.substr(dot + 1));
-    const QDir proc("/proc");
-    for (const QString& entry : proc.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-        bool numeric = false;
-        entry.toInt(&numeric);
-        if (!numeric) continue;
-        QFile comm("/proc/" + entry + "/comm");
-        if (comm.open(QIODevice::ReadOnly) &&
-            QString::fromUtf8(comm.readAll()).trimmed().compare(name, Qt::CaseInsensitive) == 0) {
-            return true;
-        }
-    }
-    return false;
+    const std::string name = dot == std::string::npos ? identifier : identifier.substr(dot + 1);
+    return isProcessRunning("/proc", name, ::getuid());
 }
 
 void QtPasteboard::setText(const std::string& text) {
