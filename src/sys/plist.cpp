@@ -8,6 +8,7 @@
 #include <limits>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "sys/files.h"
 #include "sys/iso8601.h"
@@ -33,30 +34,6 @@ std::string takeString(char* s) {
     if (!s) return {};
     std::string out(s);
     std::free(s);
-    return out;
-}
-
-std::string base64(const char* data, std::uint64_t n) {
-    static constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-    std::string out;
-    out.reserve(((n + 2) / 3) * 4);
-    const auto* p = reinterpret_cast<const unsigned char*>(data);
-    std::uint64_t i = 0;
-    for (; i + 2 < n; i += 3) {
-        const unsigned v = (p[i] << 16) | (p[i + 1] << 8) | p[i + 2];
-        out += kAlphabet[(v >> 18) & 63];
-        out += kAlphabet[(v >> 12) & 63];
-        out += kAlphabet[(v >> 6) & 63];
-        out += kAlphabet[v & 63];
-    }
-    if (i < n) {
-        unsigned v = p[i] << 16;
-        if (i + 1 < n) v |= p[i + 1] << 8;
-        out += kAlphabet[(v >> 18) & 63];
-        out += kAlphabet[(v >> 12) & 63];
-        out += i + 1 < n ? kAlphabet[(v >> 6) & 63] : '=';
-        out += '=';
-    }
     return out;
 }
 
@@ -104,14 +81,16 @@ Json toJson(plist_t node, int depth) {
             char* d = nullptr;
             std::uint64_t n = 0;
             plist_get_data_val(node, &d, &n);
-            std::string out = base64(d, n);
+            const auto* bytes = reinterpret_cast<const std::uint8_t*>(d);
+            Json out = Json::binary(std::vector<std::uint8_t>(bytes, bytes + (d ? n : 0)));
             std::free(d);
             return out;
         }
         case PLIST_DATE: {
             std::int32_t sec = 0, usec = 0;
             plist_get_date_val(node, &sec, &usec);
-            return dateText(sec, usec);
+            const std::string text = dateText(sec, usec);
+            return Json::binary(std::vector<std::uint8_t>(text.begin(), text.end()), kDateSubtype);
         }
         case PLIST_UID: {
             std::uint64_t v = 0;
@@ -164,6 +143,14 @@ std::optional<nlohmann::json> parse(std::string_view bytes) {
     if (!root) return std::nullopt;
     PlistPtr owner(root);
     return toJson(root, 0);
+}
+
+std::optional<std::string> dateText(const nlohmann::json& value) {
+    if (!value.is_binary() || !value.get_binary().has_subtype() || value.get_binary().subtype() != kDateSubtype) {
+        return std::nullopt;
+    }
+    const auto& bytes = value.get_binary();
+    return std::string(bytes.begin(), bytes.end());
 }
 
 std::optional<nlohmann::json> readFile(const std::filesystem::path& path) {

@@ -4,16 +4,25 @@
 // them with the same tools as any other outside document.
 //
 // Mapping: dictionary → object, array → array, string → string, boolean →
-// boolean, integer → integer, real → number, date → ISO 8601 UTC string,
-// data → base64 string, UID → integer.
+// boolean, integer → integer, real → number, data → binary (its bytes),
+// date → binary of subtype kDateSubtype (the ISO 8601 UTC text, see
+// dateText), UID → integer. Data and dates keep a type of their own, so a
+// reader asking for a string never takes one for text.
 
+#include <cstdint>
 #include <filesystem>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include <nlohmann/json.hpp>
 
 namespace velbrin::sys::plist {
+
+inline constexpr std::uint64_t kDateSubtype = 1;
+
+// The ISO 8601 text of a date read from a property list; none for any other value.
+[[nodiscard]] std::optional<std::string> dateText(const nlohmann::json& value);
 
 // None when the bytes are neither form of property list.
 [[nodiscard]] std::optional<nlohmann::json> parse(std::string_view bytes);

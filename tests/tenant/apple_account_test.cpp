@@ -23,8 +23,11 @@ TEST(PropertyLists, BothFormsReadIntoJson) {
     ASSERT_TRUE(bin);
     const auto& a = (*bin)["Accounts"][0];
     EXPECT_EQ(a["AccountID"], "lily@example.com");
-    EXPECT_EQ(a["AccountUUID"], "AQIDBA==");
-    EXPECT_EQ(a["Created"], "2024-05-01T08:30:00Z");
+    // Data and dates keep a type of their own: neither reads as a string.
+    EXPECT_EQ(a["AccountUUID"], json::binary({1, 2, 3, 4}));
+    EXPECT_EQ(sys::plist::dateText(a["Created"]), "2024-05-01T08:30:00Z");
+    EXPECT_FALSE(a["Created"].is_string());
+    EXPECT_EQ(sys::plist::dateText(a["AccountUUID"]), std::nullopt);
     EXPECT_EQ(a["Count"], -3);
     EXPECT_EQ(a["Ratio"], 0.5);
 }
@@ -51,6 +54,9 @@ TEST(MacAppleId, AccountsThenInformationCache) {
         {"MobileMeAccounts.xml.plist", nullptr, "lily@example.com"},
         {"MobileMeAccounts.bin.plist", "informationcache-out.xml.plist", "lily@example.com"},
         {"MobileMeAccounts-noid.bin.plist", nullptr, ""},
+        // An identifier that is not text gives "" like a missing one.
+        {"MobileMeAccounts-dataid.xml.plist", nullptr, ""},
+        {"MobileMeAccounts-dateid.xml.plist", nullptr, ""},
         {"MobileMeAccounts-noid.bin.plist", "informationcache-out.xml.plist", ""},  // the first file decides
         {"MobileMeAccounts-empty.xml.plist", "informationcache-in.bin.plist", ""},
         {"MobileMeAccounts-empty.xml.plist", "informationcache-out.xml.plist", std::nullopt},
