@@ -28,10 +28,11 @@ long long wholeSeconds(async::WallTime from, async::WallTime to) {
     return std::chrono::duration_cast<std::chrono::seconds>(to - from).count();
 }
 
-// "今天 08:30" when the date is today (or tomorrow, with `tomorrow`), else none.
-std::optional<std::string> relativeDay(async::WallTime date, bool tomorrow) {
+// "今天 08:30" when the date is on the day of `seenAt` (or the next, with
+// `tomorrow`), else none.
+std::optional<std::string> relativeDay(async::WallTime date, bool tomorrow, async::WallTime seenAt) {
     const auto day = sys::toLocal(date).dayNumber;
-    const auto today = sys::toLocal(async::now()).dayNumber;
+    const auto today = sys::toLocal(seenAt).dayNumber;
     if (day == today) return "今天 " + sys::formatLocal(date, "HH:mm");
     if (tomorrow && day == today + 1) return "明天 " + sys::formatLocal(date, "HH:mm");
     return std::nullopt;
@@ -54,7 +55,11 @@ std::string Fmt::bytes(std::int64_t n) {
 }
 
 std::string Fmt::when(async::WallTime date) {
-    if (auto text = relativeDay(date, true)) return *text;
+    return when(date, async::now());
+}
+
+std::string Fmt::when(async::WallTime date, async::WallTime seenAt) {
+    if (auto text = relativeDay(date, true, seenAt)) return *text;
     return sys::formatLocal(date, "M 月 d 日 HH:mm");
 }
 
@@ -70,7 +75,7 @@ std::string Fmt::left(double seconds) {
 }
 
 std::string Fmt::backupTime(async::WallTime date) {
-    if (auto text = relativeDay(date, false)) return *text;
+    if (auto text = relativeDay(date, false, async::now())) return *text;
     return sys::formatLocal(date, "MM-dd HH:mm");
 }
 

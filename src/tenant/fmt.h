@@ -21,6 +21,8 @@ struct Fmt {
     [[nodiscard]] static std::string bytes(std::int64_t n);
     // "今天 08:30", "明天 08:30", "11 月 20 日 08:30".
     [[nodiscard]] static std::string when(async::WallTime date);
+    // The same, with today being the day of `seenAt`: for a text shown later.
+    [[nodiscard]] static std::string when(async::WallTime date, async::WallTime seenAt);
     // "2 天 3 小时", "5 小时 12 分", "0 分".
     [[nodiscard]] static std::string left(double seconds);
     // "今天 08:30", "11-20 08:30".

@@ -29,8 +29,8 @@ std::vector<std::string> identifiers() {
 
 }  // namespace
 
-std::string Reminders::body(async::WallTime endsAt) {
-    return Fmt::when(endsAt) + " 到期，到期 1 小时后这台 Mac 会被抹掉。需要的文件请提前带走，或者续租。";
+std::string Reminders::body(async::WallTime endsAt, async::WallTime firesAt) {
+    return Fmt::when(endsAt, firesAt) + " 到期，到期 1 小时后这台 Mac 会被抹掉。需要的文件请提前带走，或者续租。";
 }
 
 void Reminders::schedule(async::WallTime endsAt) {
@@ -39,13 +39,15 @@ void Reminders::schedule(async::WallTime endsAt) {
     notifier_->requestAuthorization();
     notifier_->removePending(identifiers());
     const auto now = async::now();
-    const std::string text = body(endsAt);
     for (const auto& row : kRows) {
         const auto fireAt = endsAt - std::chrono::hours(row.hoursBefore);
         if (fireAt <= now) continue;  // already past: this reminder would come too late
         const double after = std::chrono::duration<double>(fireAt - now).count();
-        notifier_->add(sys::NotificationRequest{
-            .identifier = row.identifier, .title = row.title, .body = text, .sound = true, .afterSeconds = after});
+        notifier_->add(sys::NotificationRequest{.identifier = row.identifier,
+                                                .title = row.title,
+                                                .body = body(endsAt, fireAt),
+                                                .sound = true,
+                                                .afterSeconds = after});
     }
 }
 

@@ -22,8 +22,9 @@ public:
 
     [[nodiscard]] const std::optional<async::WallTime>& scheduledFor() const { return scheduledFor_; }
 
-    // The text both reminders carry for this end.
-    [[nodiscard]] static std::string body(async::WallTime endsAt);
+    // The text of a reminder for this end that shows at `firesAt`: its day
+    // word ("今天", "明天") is counted from the moment it shows.
+    [[nodiscard]] static std::string body(async::WallTime endsAt, async::WallTime firesAt);
 
 private:
     sys::Notifier* notifier_;

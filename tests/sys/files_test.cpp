@@ -2,9 +2,9 @@
 
 #include <filesystem>
 
+#include "support/test_env.h"
 #include "sys/defaults.h"
 #include "sys/files.h"
-#include "support/test_env.h"
 
 namespace velbrin {
 namespace {
@@ -96,18 +96,16 @@ TEST_F(FilesTest, ADamagedDefaultsFileKeepsItsGoodKeys) {
     const Case cases[] = {
         {"deep list in a key of ours", R"({"machineName":"书房","notifiedViolations":)" + deep + "}", "书房",
          std::nullopt},
-        {"deep list in another key", R"({"x":)" + deep + R"(,"machineName":"书房","notifiedViolations":["a"]})",
-         "书房", List{"a"}},
+        {"deep list in another key", R"({"x":)" + deep + R"(,"machineName":"书房","notifiedViolations":["a"]})", "书房",
+         List{"a"}},
         {"deep object in a list", R"({"machineName":"书房","notifiedViolations":["a",)" + deepObject + "]}", "书房",
          std::nullopt},
-        {"an element of another type", R"({"machineName":"书房","notifiedViolations":["a",1]})", "书房",
-         std::nullopt},
+        {"an element of another type", R"({"machineName":"书房","notifiedViolations":["a",1]})", "书房", std::nullopt},
         {"a nested list", R"({"machineName":"书房","notifiedViolations":["a",["b"]]})", "书房", std::nullopt},
         {"a name of another type", R"({"machineName":{"n":"书房"},"notifiedViolations":["a"]})", std::nullopt,
          List{"a"}},
         {"unknown keys", R"({"other":"x","more":{"a":[1,2]},"machineName":"书房"})", "书房", std::nullopt},
-        {"cut off after a whole member", R"({"machineName":"书房","notifiedViolations":["a",)", "书房",
-         std::nullopt},
+        {"cut off after a whole member", R"({"machineName":"书房","notifiedViolations":["a",)", "书房", std::nullopt},
         {"not an object", R"(["machineName","书房"])", std::nullopt, std::nullopt},
     };
     auto file = dir / "defaults.json";

@@ -48,7 +48,8 @@ TEST_F(RemindersTest, OnlyRemindersStillAheadAreAdded) {
             const auto& added = notifier.added[i];
             EXPECT_EQ(added.identifier, c.expected[i].first) << c.name;
             EXPECT_EQ(added.title, added.identifier == "rm-1h" ? "租期还剩 1 小时" : "租期还剩 24 小时");
-            EXPECT_EQ(added.body, Reminders::body(end));
+            const auto hours = added.identifier == "rm-1h" ? 1h : 24h;
+            EXPECT_EQ(added.body, Reminders::body(end, end - hours));
             EXPECT_TRUE(added.sound);
             ASSERT_TRUE(added.afterSeconds);
             EXPECT_DOUBLE_EQ(*added.afterSeconds, c.expected[i].second) << c.name;
@@ -84,8 +85,27 @@ TEST_F(RemindersTest, SameEndOnceRenewalReplacesClearWithdraws) {
 
 TEST_F(RemindersTest, BodyNamesTheEndInLocalTime) {
     loop.jumpWall(std::chrono::duration_cast<async::Duration>(sys::fromLocal(2026, 11, 19, 20, 0) - async::now()));
-    EXPECT_EQ(Reminders::body(sys::fromLocal(2026, 11, 20, 8, 30)),
+    EXPECT_EQ(Reminders::body(sys::fromLocal(2026, 11, 20, 8, 30), async::now()),
               "明天 08:30 到期，到期 1 小时后这台 Mac 会被抹掉。需要的文件请提前带走，或者续租。");
+}
+
+// Each reminder names the day as it will read when it shows, not when it
+// was scheduled.
+TEST_F(RemindersTest, EachReminderNamesTheDayAsSeenWhenItShows) {
+    loop.jumpWall(std::chrono::duration_cast<async::Duration>(sys::fromLocal(2026, 11, 19, 20, 0) - async::now()));
+    const std::string rest = " 到期，到期 1 小时后这台 Mac 会被抹掉。需要的文件请提前带走，或者续租。";
+    // Scheduled the evening before a lease that ends at 10:00: the last
+    // reminder shows at 09:00 that morning.
+    reminders.schedule(sys::fromLocal(2026, 11, 20, 10, 0));
+    ASSERT_EQ(t.notifier.added.size(), 1u);
+    EXPECT_EQ(t.notifier.added[0].body, "今天 10:00" + rest);
+
+    // Two days ahead: the first reminder shows the day before, the last on the day.
+    reminders.schedule(sys::fromLocal(2026, 11, 21, 10, 0));
+    ASSERT_EQ(t.notifier.added.size(), 3u);
+    EXPECT_EQ(t.notifier.added[1].identifier, "rm-24h");
+    EXPECT_EQ(t.notifier.added[1].body, "明天 10:00" + rest);
+    EXPECT_EQ(t.notifier.added[2].body, "今天 10:00" + rest);
 }
 
 TEST(ViolationTexts, ByTierThenKind) {
