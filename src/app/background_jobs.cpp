@@ -18,11 +18,16 @@ async::Task<void> updateCheckLoop(update::Updater& updater, owner::AppState& sta
     }
 }
 
+BackgroundJobs::BackgroundJobs()
+    : BackgroundJobs(update::OSUpgrade::shared(), update::Updater::shared(), owner::AppState::shared()) {}
+
+BackgroundJobs::BackgroundJobs(update::OSUpgrade& upgrade, update::Updater& updater, owner::AppState& state)
+    : upgrade_(upgrade), updater_(updater), state_(state) {}
+
 void BackgroundJobs::start(std::function<bool()> backupVisible) {
-    update::OSUpgrade& upgrade = update::OSUpgrade::shared();
-    toast_ = std::make_unique<UpgradeToast>(upgrade, std::move(backupVisible));
-    upgrade.startWatching();
-    updates_ = async::spawn(updateCheckLoop(update::Updater::shared(), owner::AppState::shared()));
+    toast_ = std::make_unique<UpgradeToast>(upgrade_, std::move(backupVisible));
+    upgrade_.startWatching();
+    updates_ = async::spawn(updateCheckLoop(updater_, state_));
 }
 
 }  // namespace velbrin::app

@@ -11,8 +11,9 @@ namespace velbrin::owner {
 class AppState;
 }
 namespace velbrin::update {
+class OSUpgrade;
 class Updater;
-}
+}  // namespace velbrin::update
 
 namespace velbrin::app {
 
@@ -23,10 +24,19 @@ async::Task<void> updateCheckLoop(update::Updater& updater, owner::AppState& sta
 // gallery mode): the macOS-upgrade watch and the automatic update check.
 class BackgroundJobs {
 public:
-    // `backupVisible` tells the upgrade toast when the backup window shows the upgrade itself.
+    // The process's shared objects.
+    BackgroundJobs();
+    // These objects, which must outlive the jobs.
+    BackgroundJobs(update::OSUpgrade& upgrade, update::Updater& updater, owner::AppState& state);
+
+    // The upgrade watch first, then the update check. `backupVisible` tells
+    // the upgrade toast when the backup window shows the upgrade itself.
     void start(std::function<bool()> backupVisible = {});
 
 private:
+    update::OSUpgrade& upgrade_;
+    update::Updater& updater_;
+    owner::AppState& state_;
     std::unique_ptr<UpgradeToast> toast_;
     async::ScopedTask updates_;
 };

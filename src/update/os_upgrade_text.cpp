@@ -15,9 +15,13 @@ namespace velbrin::update {
 
 namespace {
 
+// Beyond any real amount; rounding a larger value to an integer is undefined.
+constexpr double kLargestAmount = 1e15;
+
 // One decimal below 10, else a whole number ("1.5", "12").
 std::string amount(double v) {
     char buf[64];
+    v = std::min(v, kLargestAmount);
     if (v < 10) {
         std::snprintf(buf, sizeof buf, "%.1f", v);
     } else {

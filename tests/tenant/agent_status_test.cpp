@@ -95,6 +95,7 @@ TEST(AgentStatusDecode, MissingRequiredKeyFailsTheDocument) {
 }
 
 TEST(AgentStatusDecode, OptionalMembersMissingOrNullAreEmpty) {
+    // Every optional member of every record in the full document.
     const char* optional[] = {"/lan",
                               "/display",
                               "/rental",
@@ -102,16 +103,74 @@ TEST(AgentStatusDecode, OptionalMembersMissingOrNullAreEmpty) {
                               "/localMount",
                               "/netTestedAt",
                               "/city",
-                              "/rental/paused",
-                              "/rental/violations",
+                              "/platform/lastOk",
+                              "/network/down",
+                              "/network/up",
+                              "/display/w",
+                              "/display/h",
+                              "/rental/kind",
+                              "/rental/startedAt",
                               "/rental/endsAt",
+                              "/rental/paused",
+                              "/rental/protectedUntil",
+                              "/rental/monthPrice",
+                              "/rental/weekPrice",
+                              "/rental/renewed",
+                              "/rental/verifiedAt",
+                              "/rental/verifyDeadline",
+                              "/rental/verifyError",
+                              "/rental/tenantName",
+                              "/rental/violations",
+                              "/rental/paused/at",
+                              "/rental/paused/kind",
+                              "/rental/violations/0/n",
+                              "/rental/violations/0/note",
+                              "/uu/step",
+                              "/uu/done",
+                              "/uu/total",
+                              "/uu/error",
+                              "/lock/reason",
+                              "/lock/lockAt",
+                              "/localMount/path",
+                              "/localMount/crossBorder",
+                              "/localMount/volumeName",
+                              "/localMount/readOnly",
+                              "/localMount/reason",
+                              "/localMount/latencyMs",
                               "/localMount/disk",
                               "/localMount/backup",
                               "/localMount/migration",
+                              "/localMount/disk/name",
+                              "/localMount/disk/usedBytes",
+                              "/localMount/disk/totalBytes",
+                              "/localMount/disk/format",
+                              "/localMount/disk/interface",
+                              "/localMount/backup/enabled",
+                              "/localMount/backup/state",
+                              "/localMount/backup/encrypted",
+                              "/localMount/backup/needPassword",
+                              "/localMount/backup/lastSuccess",
+                              "/localMount/backup/needBytes",
+                              "/localMount/backup/freeBytes",
                               "/localMount/backup/progress",
-                              "/platform/lastOk",
-                              "/network/down",
-                              "/uu/step"};
+                              "/localMount/backup/error",
+                              "/localMount/backup/errorCode",
+                              "/localMount/backup/deleting",
+                              "/localMount/backup/deleteError",
+                              "/localMount/backup/local",
+                              "/localMount/backup/sent",
+                              "/localMount/backup/speed",
+                              "/localMount/backup/heldBy",
+                              "/localMount/backup/progress/phase",
+                              "/localMount/backup/progress/percent",
+                              "/localMount/backup/progress/bytes",
+                              "/localMount/backup/progress/totalBytes",
+                              "/localMount/backup/progress/timeRemaining",
+                              "/localMount/backup/deleting/done",
+                              "/localMount/backup/deleting/total",
+                              "/localMount/backup/deleteError/error",
+                              "/localMount/backup/local/code",
+                              "/localMount/migration/state"};
     for (const char* pointer : optional) {
         const json::json_pointer p(pointer);
         for (bool useNull : {false, true}) {
@@ -205,6 +264,12 @@ TEST(AgentStatusDecode, TextThatIsNoObjectIsNoDocument) {
 }
 
 TEST(AgentStatusEncode, RoundTripsExactly) {
+    // Encoding what was decoded gives back the document itself, key for key
+    // (dates with fractional seconds are written with six digits).
+    json full = fixture("status_full.json");
+    ASSERT_EQ(full["rental"]["endsAt"], "2026-11-20T00:00:00.250Z");
+    full["rental"]["endsAt"] = "2026-11-20T00:00:00.250000Z";
+    EXPECT_EQ(decodeWith(fixture("status_full.json"))->toJson(), full);
     for (const char* name : {"status_full.json", "status_minimal.json"}) {
         auto s = decodeWith(fixture(name));
         ASSERT_TRUE(s) << name;

@@ -414,5 +414,24 @@ TEST_F(TenantModelTest, StatusJsonNamesEveryField) {
     EXPECT_EQ(j["isTrial"], true);
 }
 
+// Each command waits its own time for an agent that never answers.
+TEST_F(TenantModelTest, CommandsWaitTheirOwnTimeForASilentAgent) {
+    RawServer silent("", RawServer::Then::KeepOpen);
+    t.env.config.agentBase = silent.base();
+    AgentStatus mounted;
+    mounted.version = "1";
+    mounted.uu.state = "none";
+    mounted.localMount = AgentStatus::LocalMount{.state = "mounted"};
+    model.setStatus(mounted);
+    auto seconds = [&](async::Task<void> task) {
+        const auto start = loop.monoNow();
+        run(std::move(task));
+        return async::toSeconds(loop.monoNow() - start);
+    };
+    EXPECT_EQ(seconds(model.loadBackups(true)), 600);
+    EXPECT_EQ(seconds(model.startVerify()), 30);
+    EXPECT_EQ(seconds(model.installUU()), 30 + 5);  // then a refresh, whose status call waits 5 s
+}
+
 }  // namespace
 }  // namespace velbrin::tenant

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include <stdlib.h>
 #include <time.h>
 
@@ -10,6 +12,7 @@
 #include <string>
 
 #include "support/async_test.h"
+#include "support/raw_server.h"
 #include "support/test_env.h"
 #include "support/test_server.h"
 #include "sys/iso8601.h"
@@ -104,6 +107,16 @@ TEST_F(OSUpgradeTest, DerivedValues) {
          "已下载 0.9 GB",
          false},
         {"states compare exactly", {.state = "Ready"}, std::nullopt, "已下载 0.0 GB", false},
+        {"a speed past any real one is capped",
+         {.state = "downloading", .speed = 1e300},
+         std::nullopt,
+         "已下载 0.0 GB · 1000000000000000 MB/s",
+         true},
+        {"an infinite speed too",
+         {.state = "downloading", .speed = std::numeric_limits<double>::infinity()},
+         std::nullopt,
+         "已下载 0.0 GB · 1000000000000000 MB/s",
+         true},
     };
     for (const auto& r : rows) {
         upgrade.apply(r.report);
@@ -367,6 +380,19 @@ TEST_F(OSUpgradeTest, ToastLinesFollowTheDeadline) {
 
     upgrade.apply({.state = "ready"});
     EXPECT_EQ(OSUpgradeToast::lines(upgrade, loop.wallNow()).title, "正在准备安装 macOS ");
+}
+
+// The poll gives a silent agent 20 s; a begin gives it 30 s, then polls.
+TEST_F(OSUpgradeTest, ASilentAgentIsGivenItsTime) {
+    testing::RawServer silent("", testing::RawServer::Then::KeepOpen);
+    t.env.config.agentBase = silent.base();
+    auto start = loop.monoNow();
+    run(upgrade.refresh());
+    EXPECT_EQ(loop.monoNow() - start, std::chrono::seconds(20));
+    start = loop.monoNow();
+    upgrade.begin("15.1");
+    loop.runUntil([&] { return !upgrade.busy(); }, std::chrono::hours(1));
+    EXPECT_EQ(loop.monoNow() - start, std::chrono::seconds(30 + 20));
 }
 
 }  // namespace

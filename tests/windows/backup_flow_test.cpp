@@ -4,6 +4,7 @@
 #include <string>
 
 #include "support/async_test.h"
+#include "support/raw_server.h"
 #include "support/test_env.h"
 #include "support/test_server.h"
 #include "tenant/tenant_model.h"
@@ -363,6 +364,73 @@ TEST_F(BackupFlowTest, BackupNowAndDisable) {
     EXPECT_EQ(bodies("/local-mount/backup/disable"), std::vector<json>{json::object()});
     EXPECT_EQ(flow.error(), "正在备份");  // the outcome of disabling is not judged
     EXPECT_EQ(server.count("GET", "/status"), refreshes + 1);
+}
+
+// Each command waits its own time for an agent that never answers.
+TEST_F(BackupFlowTest, CommandsWaitTheirOwnTimeForASilentAgent) {
+    struct Row {
+        const char* name;
+        std::function<void(BackupFlow&)> call;
+        std::function<bool(const BackupFlow&)> ended;
+        int seconds;
+    };
+    const Row rows[] = {
+        {"enable", [](BackupFlow& f) { f.enable(); }, [](const BackupFlow& f) { return !f.busy(); }, 600},
+        {"backup now", [](BackupFlow& f) { f.backupNow(); }, [](const BackupFlow& f) { return !f.busy(); }, 600},
+        {"migration", [](BackupFlow& f) { f.openMigration(); }, [](const BackupFlow& f) { return !f.busy(); }, 600},
+        {"delete", [](BackupFlow& f) { f.deleteBackup("C02X"); },
+         [](const BackupFlow& f) { return f.delFail().has_value(); }, 60},
+        // The refresh after it waits 5 s for the status, then the model has none.
+        {"disable", [](BackupFlow& f) { f.disable(); }, [this](const BackupFlow&) { return !model.status(); }, 120 + 5},
+    };
+    for (const auto& r : rows) {
+        testing::RawServer silent("", testing::RawServer::Then::KeepOpen);
+        t.env.config.agentBase = silent.base();
+        model.setStatus(doc::decoded(doc::mounted({{"enabled", true}})));
+        BackupFlow f{t.env, model};
+        const auto start = loop.monoNow();
+        r.call(f);
+        loop.runUntil([&] { return r.ended(f); }, std::chrono::hours(1));
+        EXPECT_EQ(loop.monoNow() - start, std::chrono::seconds(r.seconds)) << r.name;
+        loop.runUntil([] { return false; }, std::chrono::seconds(10));  // lets the refresh end
+    }
+}
+
+// With a tick every second, the quiet retries come exactly ten seconds apart.
+TEST_F(BackupFlowTest, QuietRetriesComeTenSecondsApart) {
+    agentReports(doc::mounted({{"enabled", false}}));
+    agentAnswers("/local-mount/backup/enable", R"({"ok":false,"code":"local_share"})");
+    flow.start(Screen::enable);
+    flow.setEn(EnStep::nolocal);
+    std::vector<int> sentAt;
+    for (int second = 0; second <= 31; ++second) {
+        const auto before = server.count("POST", "/local-mount/backup/enable");
+        flow.tick();
+        loop.runUntilIdle();
+        if (server.count("POST", "/local-mount/backup/enable") > before) sentAt.push_back(second);
+        loop.advanceSeconds(1);
+    }
+    EXPECT_EQ(sentAt, (std::vector<int>{0, 10, 20, 30}));
+}
+
+// Opening the window again starts clean: no error, nothing busy, no migration
+// shown as opened.
+TEST_F(BackupFlowTest, StartClearsTheOutcomeOfTheLastCommand) {
+    agentReports(doc::mounted({{"enabled", true}}));
+    agentAnswers("/local-mount/migration/open", R"({"ok":true})");
+    flow.openMigration();
+    loop.runUntilIdle();
+    ASSERT_TRUE(flow.migOpened());
+    agentAnswers("/local-mount/backup/now", R"({"ok":false,"error":"盘满了"})");
+    flow.backupNow();
+    ASSERT_TRUE(flow.busy());
+    flow.start(Screen::home);
+    EXPECT_FALSE(flow.busy());
+    EXPECT_FALSE(flow.migOpened());
+    loop.runUntilIdle();
+    ASSERT_EQ(flow.error(), "盘满了");
+    flow.start(Screen::home);
+    EXPECT_EQ(flow.error(), "");
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "support/async_test.h"
+#include "support/raw_server.h"
 #include "support/test_env.h"
 #include "support/test_server.h"
 #include "windows/diag_flow.h"
@@ -95,6 +96,16 @@ TEST_F(DiagFlowTest, CopyThenStartAgain) {
     EXPECT_EQ(flow.code(), "");
     EXPECT_FALSE(flow.copied());
     EXPECT_EQ(flow.note(), "下一次");
+}
+
+TEST_F(DiagFlowTest, ASilentAgentIsGivenThreeMinutes) {
+    testing::RawServer silent("", testing::RawServer::Then::KeepOpen);
+    t.env.config.agentBase = silent.base();
+    const auto start = loop.monoNow();
+    flow.send();
+    loop.runUntil([&] { return flow.stage() != Stage::sending; }, std::chrono::hours(1));
+    EXPECT_EQ(flow.stage(), Stage::fail);
+    EXPECT_EQ(loop.monoNow() - start, std::chrono::seconds(180));
 }
 
 }  // namespace
