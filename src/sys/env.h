@@ -17,11 +17,11 @@ namespace velbrin {
 // Settings fixed for the life of the process.
 struct Config {
     std::string webOrigin;                          // the platform's https origin (build setting)
-    std::optional<std::string> apiOverride;         // VELBRIN_API, as given
-    std::optional<std::string> updateFeedOverride;  // VELBRIN_UPDATE_FEED, as given
+    std::optional<std::string> apiOverride;         // VELBRIN_API, as given; empty counts as unset
+    std::optional<std::string> updateFeedOverride;  // VELBRIN_UPDATE_FEED, as given; empty counts as unset
     std::string agentBase = "http://127.0.0.1:47817";
-    std::string version;             // this build's version
-    std::string installerIdentity;   // signing identity an update package must carry
+    std::string version;            // this build's version
+    std::string installerIdentity;  // signing identity an update package must carry
     std::string packageTool = "/usr/sbin/pkgutil";
     bool galleryMode = false;
     std::filesystem::path hostRoot = "/";  // where /proc, /sys and /etc are read from

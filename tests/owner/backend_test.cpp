@@ -256,6 +256,21 @@ TEST_F(BackendTest, BaseUrlComesFromTheOverrideOnlyWhenItIsAUsableUrl) {
     }
 }
 
+// The common convention: an empty variable is an unset one.
+TEST_F(BackendTest, AnEmptyVelbrinApiCountsAsUnset) {
+    const char* old = std::getenv("VELBRIN_API");
+    const std::optional<std::string> saved = old ? std::optional<std::string>(old) : std::nullopt;
+    ::setenv("VELBRIN_API", "", 1);
+    const Config config = Config::fromBuildAndEnvironment();
+    EXPECT_EQ(config.apiOverride, std::nullopt);
+    EXPECT_EQ(Backend::base(config), Backend::base(Config{.webOrigin = config.webOrigin}));
+    if (saved) {
+        ::setenv("VELBRIN_API", saved->c_str(), 1);
+    } else {
+        ::unsetenv("VELBRIN_API");
+    }
+}
+
 TEST_F(BackendTest, AnOverrideThatIsNoUrlSendsNothingAnywhere) {
     env().config.apiOverride = "127.0.0.1:" + std::to_string(server.port());
     auto failure = outcome(Backend::me(env(), kSecret));
