@@ -13,7 +13,8 @@ std::string sampleDocument() {
     std::string doc = R"({"version":"1.4.2","platform":{"ok":true,"lastOk":"2026-11-20T00:00:00.123Z"},"violations":[)";
     for (int i = 0; i < 50; ++i) {
         if (i) doc += ",";
-        doc += R"({"id":"v)" + std::to_string(i) + R"(","kind":"lan_tampered","tier":"light","at":"2026-11-20T00:00:00Z","n":3})";
+        doc += R"({"id":"v)" + std::to_string(i) +
+               R"(","kind":"lan_tampered","tier":"light","at":"2026-11-20T00:00:00Z","n":3})";
     }
     return doc + "]}";
 }

@@ -16,6 +16,8 @@ inline Duration seconds(double s) {
     return Duration(static_cast<Duration::rep>(s * 1000.0 + (s >= 0 ? 0.5 : -0.5)));
 }
 
-inline double toSeconds(Duration d) { return static_cast<double>(d.count()) / 1000.0; }
+inline double toSeconds(Duration d) {
+    return static_cast<double>(d.count()) / 1000.0;
+}
 
 }  // namespace velbrin::async

@@ -17,6 +17,8 @@ Executor& current() {
     return *g_current;
 }
 
-void setCurrent(Executor* executor) { g_current = executor; }
+void setCurrent(Executor* executor) {
+    g_current = executor;
+}
 
 }  // namespace velbrin::async

@@ -41,8 +41,12 @@ public:
 Executor& current();
 void setCurrent(Executor* executor);
 
-[[nodiscard]] inline WallTime now() { return current().wallNow(); }
-[[nodiscard]] inline MonoTime monoNow() { return current().monoNow(); }
+[[nodiscard]] inline WallTime now() {
+    return current().wallNow();
+}
+[[nodiscard]] inline MonoTime monoNow() {
+    return current().monoNow();
+}
 
 // Keeps the executor told about one external operation for the holder's life.
 class ExternalGuard {

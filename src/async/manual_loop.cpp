@@ -62,9 +62,13 @@ WallTime ManualLoop::wallNow() const {
     return wallStart_ + duration_cast<microseconds>(mono_.time_since_epoch()) + wallOffset_;
 }
 
-MonoTime ManualLoop::monoNow() const { return mono_; }
+MonoTime ManualLoop::monoNow() const {
+    return mono_;
+}
 
-void ManualLoop::beginExternal() { ++external_; }
+void ManualLoop::beginExternal() {
+    ++external_;
+}
 void ManualLoop::endExternal() {
     if (external_ > 0) --external_;
 }

@@ -39,7 +39,11 @@ private:
     bool scheduled_ = false;
 };
 
-inline SleepAwaiter sleep(double seconds) { return SleepAwaiter(async::seconds(seconds)); }
-inline SleepAwaiter sleepFor(Duration d) { return SleepAwaiter(d); }
+inline SleepAwaiter sleep(double seconds) {
+    return SleepAwaiter(async::seconds(seconds));
+}
+inline SleepAwaiter sleepFor(Duration d) {
+    return SleepAwaiter(d);
+}
 
 }  // namespace velbrin::async

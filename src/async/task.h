@@ -195,6 +195,8 @@ struct CancelledAwaiter {
     }
     bool await_resume() const noexcept { return value; }
 };
-inline CancelledAwaiter cancelled() { return {}; }
+inline CancelledAwaiter cancelled() {
+    return {};
+}
 
 }  // namespace velbrin::async

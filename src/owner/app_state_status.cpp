@@ -8,14 +8,24 @@ namespace {
 
 using nlohmann::json;
 
-json orNull(const std::optional<std::string>& v) { return v ? json(*v) : json(nullptr); }
+json orNull(const std::optional<std::string>& v) {
+    return v ? json(*v) : json(nullptr);
+}
 
 json machineJson(const MachineInfo& m) {
     return {
-        {"machineName", m.machineName}, {"modelId", m.modelId},     {"chip", m.chip},
-        {"cpuCores", m.cpuCores},       {"memory", m.memory},       {"diskTotal", m.diskTotal},
-        {"diskFree", m.diskFree},       {"osVersion", m.osVersion}, {"osBuild", m.osBuild},
-        {"serial", m.serial},           {"activationLock", m.activationLock}, {"specLine", m.specLine()},
+        {"machineName", m.machineName},
+        {"modelId", m.modelId},
+        {"chip", m.chip},
+        {"cpuCores", m.cpuCores},
+        {"memory", m.memory},
+        {"diskTotal", m.diskTotal},
+        {"diskFree", m.diskFree},
+        {"osVersion", m.osVersion},
+        {"osBuild", m.osBuild},
+        {"serial", m.serial},
+        {"activationLock", m.activationLock},
+        {"specLine", m.specLine()},
     };
 }
 

@@ -73,9 +73,12 @@ BackendResult<void> decodeOk(const BackendResult<std::string>& body) {
 }
 
 Body machineBody(const MachineInfo& m) {
-    return {{"model", m.machineName},          {"chip", m.chip},
-            {"os", m.osVersion},               {"memory", m.memory},
-            {"storage", MachineInfo::size(m.diskTotal)}, {"cores", std::to_string(m.cpuCores)}};
+    return {{"model", m.machineName},
+            {"chip", m.chip},
+            {"os", m.osVersion},
+            {"memory", m.memory},
+            {"storage", MachineInfo::size(m.diskTotal)},
+            {"cores", std::to_string(m.cpuCores)}};
 }
 
 bool isUnreserved(unsigned char c) {
@@ -130,8 +133,7 @@ async::Task<Backend::Result<Backend::BindSession>> Backend::createBindSession(co
 
 async::Task<Backend::Result<std::string>> Backend::bindStatus(const Env& env, std::string code, std::string secret) {
     auto answer = co_await request(env, "GET", bindStatusPath(code), std::nullopt, std::move(secret));
-    co_return decodeAnswer<std::string>(answer,
-                                        [](const json::Json& o) { return json::requiredString(o, "status"); });
+    co_return decodeAnswer<std::string>(answer, [](const json::Json& o) { return json::requiredString(o, "status"); });
 }
 
 async::Task<Backend::Result<Backend::DeviceMe>> Backend::me(const Env& env, std::string secret) {
@@ -152,11 +154,11 @@ async::Task<Backend::Result<Backend::DeviceMe>> Backend::me(const Env& env, std:
 }
 
 async::Task<Backend::Result<void>> Backend::setOwnerType(const Env& env, OwnerType type, std::string secret) {
-    auto answer =
-        co_await request(env, "PATCH", "/api/device/devices/me", Body{{"ownerType", rawValue(type)}}, std::move(secret));
+    auto answer = co_await request(env, "PATCH", "/api/device/devices/me", Body{{"ownerType", rawValue(type)}},
+                                   std::move(secret));
     // The echo is checked for shape and then dropped.
-    auto echo = decodeAnswer<std::string>(answer,
-                                          [](const json::Json& o) { return json::requiredString(o, "ownerType"); });
+    auto echo =
+        decodeAnswer<std::string>(answer, [](const json::Json& o) { return json::requiredString(o, "ownerType"); });
     if (!echo) co_return echo.failure();
     co_return Result<void>{};
 }
@@ -183,8 +185,7 @@ async::Task<Backend::Result<std::optional<std::string>>> Backend::payoutStatus(c
 
 async::Task<Backend::Result<std::string>> Backend::startManagedJoin(const Env& env, std::string secret) {
     auto answer = co_await request(env, "POST", "/api/device/devices/me/managed-join", Body{}, std::move(secret));
-    co_return decodeAnswer<std::string>(answer,
-                                        [](const json::Json& o) { return json::requiredString(o, "url"); });
+    co_return decodeAnswer<std::string>(answer, [](const json::Json& o) { return json::requiredString(o, "url"); });
 }
 
 }  // namespace velbrin::owner

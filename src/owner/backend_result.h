@@ -36,7 +36,7 @@ struct BackendFailure {
 template <class T>
 class [[nodiscard]] BackendResult {
 public:
-    BackendResult(T value) : v_(std::move(value)) {}                 // NOLINT(google-explicit-constructor)
+    BackendResult(T value) : v_(std::move(value)) {}                   // NOLINT(google-explicit-constructor)
     BackendResult(BackendFailure failure) : v_(std::move(failure)) {}  // NOLINT(google-explicit-constructor)
 
     [[nodiscard]] bool ok() const { return v_.index() == 0; }

@@ -7,30 +7,41 @@ namespace velbrin::owner {
 
 const char* rawValue(ManagedItem item) {
     switch (item) {
-        case ManagedItem::model: return "model";
-        case ManagedItem::ethernet: return "ethernet";
-        case ManagedItem::findmy: return "findmy";
-        case ManagedItem::mdm: return "mdm";
+        case ManagedItem::model:
+            return "model";
+        case ManagedItem::ethernet:
+            return "ethernet";
+        case ManagedItem::findmy:
+            return "findmy";
+        case ManagedItem::mdm:
+            return "mdm";
     }
     return "model";
 }
 
 const char* title(ManagedItem item) {
     switch (item) {
-        case ManagedItem::model: return "Apple 芯片、自带网口";
-        case ManagedItem::ethernet: return "插着网线并已联网";
-        case ManagedItem::findmy: return "「查找」已关闭";
-        case ManagedItem::mdm: return "没有被其他机构管理";
+        case ManagedItem::model:
+            return "Apple 芯片、自带网口";
+        case ManagedItem::ethernet:
+            return "插着网线并已联网";
+        case ManagedItem::findmy:
+            return "「查找」已关闭";
+        case ManagedItem::mdm:
+            return "没有被其他机构管理";
     }
     return "";
 }
 
 std::optional<std::string> action(ManagedItem item) {
     switch (item) {
-        case ManagedItem::ethernet: return "重新检测";
-        case ManagedItem::findmy: return "去关闭";
+        case ManagedItem::ethernet:
+            return "重新检测";
+        case ManagedItem::findmy:
+            return "去关闭";
         case ManagedItem::model:
-        case ManagedItem::mdm: return std::nullopt;
+        case ManagedItem::mdm:
+            return std::nullopt;
     }
     return std::nullopt;
 }

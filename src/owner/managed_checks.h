@@ -16,12 +16,14 @@ namespace velbrin::owner {
 enum class ManagedItem { model, ethernet, findmy, mdm };
 
 inline constexpr std::array<ManagedItem, 4> kAllManagedItems = {ManagedItem::model, ManagedItem::ethernet,
-                                                                 ManagedItem::findmy, ManagedItem::mdm};
+                                                                ManagedItem::findmy, ManagedItem::mdm};
 
 [[nodiscard]] const char* rawValue(ManagedItem item);  // "model", "ethernet", ... (also the identifier)
 [[nodiscard]] const char* title(ManagedItem item);
 [[nodiscard]] std::optional<std::string> action(ManagedItem item);  // the button label, if any
-[[nodiscard]] constexpr bool required(ManagedItem) { return true; }  // every condition is mandatory
+[[nodiscard]] constexpr bool required(ManagedItem) {
+    return true;
+}  // every condition is mandatory
 
 struct ManagedResult {
     std::map<ManagedItem, bool> ok;  // a missing item counts as not met

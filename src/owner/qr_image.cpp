@@ -4,6 +4,8 @@
 
 namespace velbrin::owner {
 
-std::optional<sys::Bitmap> makeQR(std::string_view text) { return sys::encodeQrCode(text, 12); }
+std::optional<sys::Bitmap> makeQR(std::string_view text) {
+    return sys::encodeQrCode(text, 12);
+}
 
 }  // namespace velbrin::owner

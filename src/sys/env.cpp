@@ -47,7 +47,9 @@ Env& Env::process() {
     return *g_process;
 }
 
-void Env::setProcess(Env* env) { g_process = env; }
+void Env::setProcess(Env* env) {
+    g_process = env;
+}
 
 struct ProcessServices::Impl {
     sys::QtHttp http;

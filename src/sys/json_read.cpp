@@ -111,11 +111,21 @@ double asDouble(const Json& v, std::string_view key) {
     return v.get<double>();
 }
 
-std::string requiredString(const Json& o, std::string_view k) { return asString(present(o, k), k); }
-bool requiredBool(const Json& o, std::string_view k) { return asBool(present(o, k), k); }
-std::int64_t requiredInt(const Json& o, std::string_view k) { return asInt(present(o, k), k); }
-double requiredDouble(const Json& o, std::string_view k) { return asDouble(present(o, k), k); }
-async::WallTime requiredDate(const Json& o, std::string_view k) { return asDate(present(o, k), k); }
+std::string requiredString(const Json& o, std::string_view k) {
+    return asString(present(o, k), k);
+}
+bool requiredBool(const Json& o, std::string_view k) {
+    return asBool(present(o, k), k);
+}
+std::int64_t requiredInt(const Json& o, std::string_view k) {
+    return asInt(present(o, k), k);
+}
+double requiredDouble(const Json& o, std::string_view k) {
+    return asDouble(present(o, k), k);
+}
+async::WallTime requiredDate(const Json& o, std::string_view k) {
+    return asDate(present(o, k), k);
+}
 
 std::optional<std::string> optionalString(const Json& o, std::string_view k) {
     const Json* v = member(o, k);

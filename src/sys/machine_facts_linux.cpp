@@ -117,6 +117,8 @@ std::string linuxOsVersion(const fs::path& root) {
     return out;
 }
 
-std::string linuxOsBuild(const fs::path& root) { return readSmall(under(root, "/proc/sys/kernel/osrelease")); }
+std::string linuxOsBuild(const fs::path& root) {
+    return readSmall(under(root, "/proc/sys/kernel/osrelease"));
+}
 
 }  // namespace velbrin::sys

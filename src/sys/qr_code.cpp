@@ -30,7 +30,8 @@ std::optional<Bitmap> encodeQrCode(std::string_view text, int moduleSize) {
             if (!(code->data[my * code->width + mx] & 1)) continue;
             const int x0 = (mx + 1) * moduleSize, y0 = (my + 1) * moduleSize;
             for (int y = y0; y < y0 + moduleSize; ++y) {
-                std::fill_n(image.pixels.begin() + static_cast<std::ptrdiff_t>(y) * image.width + x0, moduleSize, kDark);
+                std::fill_n(image.pixels.begin() + static_cast<std::ptrdiff_t>(y) * image.width + x0, moduleSize,
+                            kDark);
             }
         }
     }

@@ -20,7 +20,9 @@ std::vector<std::string_view> lines(std::string_view text) {
     return out;
 }
 
-bool startsWith(std::string_view s, std::string_view prefix) { return s.substr(0, prefix.size()) == prefix; }
+bool startsWith(std::string_view s, std::string_view prefix) {
+    return s.substr(0, prefix.size()) == prefix;
+}
 
 std::string readTrimmed(const fs::path& path) {
     auto text = Files::read(path, 4096);

@@ -26,13 +26,20 @@ struct UpdateState {
 
     [[nodiscard]] const char* caseName() const {
         switch (kind) {
-            case Case::available: return "available";
-            case Case::opened: return "opened";
-            case Case::failed: return "failed";
-            case Case::idle: return "idle";
-            case Case::checking: return "checking";
-            case Case::latest: return "latest";
-            case Case::installing: return "installing";
+            case Case::available:
+                return "available";
+            case Case::opened:
+                return "opened";
+            case Case::failed:
+                return "failed";
+            case Case::idle:
+                return "idle";
+            case Case::checking:
+                return "checking";
+            case Case::latest:
+                return "latest";
+            case Case::installing:
+                return "installing";
         }
         return "idle";
     }

@@ -45,11 +45,13 @@ TEST(StatusCommand, PrintsWhatTheServerTheAgentAndTheFeedSaid) {
     QTemporaryDir home;
     ASSERT_TRUE(home.isValid());
     const std::string secret = "s3cret-device-key";
-    ASSERT_TRUE(sys::Files::writeAtomically(std::filesystem::path(home.path().toStdString()) / "data" / "Velbrin" / "device-credential", secret));
+    ASSERT_TRUE(sys::Files::writeAtomically(
+        std::filesystem::path(home.path().toStdString()) / "data" / "Velbrin" / "device-credential", secret));
 
     TestServer platform, agent;
-    platform.answer("GET", "/api/device/devices/me", 200,
-                    R"({"id":"d1","ownerName":"李雷","ownerType":"managed","ownerAgreed":true,"hostStatus":"managed"})");
+    platform.answer(
+        "GET", "/api/device/devices/me", 200,
+        R"({"id":"d1","ownerName":"李雷","ownerType":"managed","ownerAgreed":true,"hostStatus":"managed"})");
     platform.answer("POST", "/api/device/devices/me/hardware", 200, "{}");
     platform.answer("GET", "/downloads/latest.json", 200, R"({"version":"99.0.0","pkg":"https://x.example/p.pkg"})");
     agent.answer("GET", "/status", 200, kAgentStatus);

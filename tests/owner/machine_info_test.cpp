@@ -53,8 +53,8 @@ TEST(MachineInfoSpecLine, JoinsTheNonEmptyParts) {
 
 TEST(SystemProfiler, ProcessorCountIsTheNumberBeforeTheFirstColonOfTheLastWord) {
     const std::pair<const char*, int> cases[] = {
-        {"proc 10:4:6", 10}, {"proc 8:4:4", 8}, {"8", 8},         {"proc", 0},  {"", 0},
-        {"  proc   12:8:4 ", 12}, {"proc x:4", 0}, {"proc 8a:4", 0}, {"proc :4", 0},
+        {"proc 10:4:6", 10},      {"proc 8:4:4", 8}, {"8", 8},         {"proc", 0},    {"", 0},
+        {"  proc   12:8:4 ", 12}, {"proc x:4", 0},   {"proc 8a:4", 0}, {"proc :4", 0},
     };
     for (const auto& [text, n] : cases) EXPECT_EQ(sys::parseProcessorCount(text), n) << text;
 }
@@ -116,7 +116,8 @@ TEST_F(ProbeTest, MacToolsFillTheRecord) {
 }
 
 TEST_F(ProbeTest, WithoutSystemProfilerOutputTheSystemFactsStillCome) {
-    for (std::optional<std::string> output : {std::optional<std::string>(), std::optional<std::string>("\xFF{garbage")}) {
+    for (std::optional<std::string> output :
+         {std::optional<std::string>(), std::optional<std::string>("\xFF{garbage")}) {
         te.tools.answer("/usr/sbin/system_profiler", {"SPHardwareDataType", "-json"}, output);
         MachineInfo m = run(MachineInfo::load(env()));
         EXPECT_EQ(m.machineName, "Mac");

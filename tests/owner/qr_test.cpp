@@ -40,7 +40,8 @@ TEST(QRCode, DecodesBackToTheText) {
         ASSERT_TRUE(image) << text;
         const auto file = te.root() / "qr.pgm";
         writePgm(*image, file);
-        auto decoded = runner.run("/usr/bin/zbarimg", {"--quiet", "--raw", "-Sdisable", "-Sqrcode.enable", file.string()});
+        auto decoded =
+            runner.run("/usr/bin/zbarimg", {"--quiet", "--raw", "-Sdisable", "-Sqrcode.enable", file.string()});
         ASSERT_TRUE(decoded) << "zbarimg found no code for " << text;
         EXPECT_EQ(*decoded, text + "\n");
     }

@@ -10,12 +10,12 @@
 #include <memory>
 #include <string>
 
-#include "support/async_test.h"
 #include "sim/agent/agent_sim.h"
 #include "sim/platform/platform_sim.h"
 #include "sim_client.h"
-#include "sys/files.h"
+#include "support/async_test.h"
 #include "support/test_env.h"
+#include "sys/files.h"
 
 namespace velbrin::simtest {
 
@@ -36,7 +36,8 @@ protected:
         // A Linux host whose probe names a processor, so the machine has a chip to report.
         const auto host = sandbox.root() / "host";
         std::filesystem::create_directories(host / "proc");
-        ASSERT_TRUE(sys::Files::writeAtomically(host / "proc/cpuinfo", "processor\t: 0\nmodel name\t: Test CPU 9000\n"));
+        ASSERT_TRUE(
+            sys::Files::writeAtomically(host / "proc/cpuinfo", "processor\t: 0\nmodel name\t: Test CPU 9000\n"));
         std::filesystem::create_directories(host / "etc");
         ASSERT_TRUE(sys::Files::writeAtomically(host / "etc/hostname", "studio-7\n"));
         ASSERT_TRUE(sys::Files::writeAtomically(host / "proc/meminfo", "MemTotal:       16777216 kB\n"));
@@ -73,7 +74,8 @@ protected:
 
     // Lets the loop run (virtual time included) until `done` holds.
     bool runUntil(const std::function<bool()>& done, double capSeconds = 60) {
-        return loop.runUntil(done, std::chrono::duration_cast<async::Duration>(std::chrono::duration<double>(capSeconds)));
+        return loop.runUntil(done,
+                             std::chrono::duration_cast<async::Duration>(std::chrono::duration<double>(capSeconds)));
     }
 
 private:

@@ -23,7 +23,6 @@ using windows::BackupFlow;
 
 using FlowsE2ETest = E2ETest;
 
-
 TEST_F(FlowsE2ETest, EnablingTheBackupRunsTheFirstBackupToItsEnd) {
     scenario("backup-first-run");
     TenantModel model(env());
@@ -62,10 +61,12 @@ TEST_F(FlowsE2ETest, DeletingAFoundBackupShowsTheEraseThenDropsItFromTheList) {
     ASSERT_EQ(model.foundBackup()->serial, "F9KQ2L7XMD");
 
     flow.deleteBackup("F9KQ2L7XMD");
-    ASSERT_TRUE(runUntil([&] {
-        const auto& s = model.status();
-        return s && s->localMount && s->localMount->backup && s->localMount->backup->deleting;
-    }, 10));
+    ASSERT_TRUE(runUntil(
+        [&] {
+            const auto& s = model.status();
+            return s && s->localMount && s->localMount->backup && s->localMount->backup->deleting;
+        },
+        10));
     EXPECT_EQ(model.status()->localMount->backup->deleting->serial, "F9KQ2L7XMD");
     EXPECT_EQ(flow.delWatch(), "F9KQ2L7XMD");
 

@@ -4,17 +4,17 @@
 
 // ASSERT_* cannot run inside a coroutine (it returns, not co_returns). These
 // record the failure and end the coroutine.
-#define CO_ASSERT_TRUE(cond)                          \
-    do {                                              \
-        if (!(cond)) {                                \
+#define CO_ASSERT_TRUE(cond)                              \
+    do {                                                  \
+        if (!(cond)) {                                    \
             ADD_FAILURE() << "CO_ASSERT_TRUE(" #cond ")"; \
-            co_return;                                \
-        }                                             \
+            co_return;                                    \
+        }                                                 \
     } while (0)
 
-#define CO_ASSERT_EQ(a, b)                 \
-    do {                                   \
-        bool eq_ = ((a) == (b));           \
-        EXPECT_EQ(a, b);                   \
-        if (!eq_) co_return;               \
+#define CO_ASSERT_EQ(a, b)       \
+    do {                         \
+        bool eq_ = ((a) == (b)); \
+        EXPECT_EQ(a, b);         \
+        if (!eq_) co_return;     \
     } while (0)

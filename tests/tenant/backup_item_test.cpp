@@ -67,25 +67,29 @@ TEST(BackupItemRead, FieldRules) {
     };
     const Case cases[] = {
         {"nothing else", json::object(), plain},
-        {"marketing model kept", {{"model", "Mac mini · M4"}},
-         expect([](BackupItem& b) { b.model = "Mac mini · M4"; })},
+        {"marketing model kept", {{"model", "Mac mini · M4"}}, expect([](BackupItem& b) {
+             b.model = "Mac mini · M4";
+         })},
         {"model identifier dropped", {{"model", "Mac16,10"}}, plain},
-        {"latest with fraction", {{"latest", "2026-03-01T08:00:00.500Z"}},
-         expect([](BackupItem& b) { b.latest = utc("2026-03-01T08:00:00Z") + std::chrono::milliseconds(500); })},
-        {"latest without fraction", {{"latest", "2026-03-01T08:00:00+08:00"}},
-         expect([](BackupItem& b) { b.latest = utc("2026-03-01T00:00:00Z"); })},
-        {"createdAt when latest is missing", {{"createdAt", "2026-02-01T00:00:00Z"}},
-         expect([](BackupItem& b) { b.latest = utc("2026-02-01T00:00:00Z"); })},
+        {"latest with fraction", {{"latest", "2026-03-01T08:00:00.500Z"}}, expect([](BackupItem& b) {
+             b.latest = utc("2026-03-01T08:00:00Z") + std::chrono::milliseconds(500);
+         })},
+        {"latest without fraction", {{"latest", "2026-03-01T08:00:00+08:00"}}, expect([](BackupItem& b) {
+             b.latest = utc("2026-03-01T00:00:00Z");
+         })},
+        {"createdAt when latest is missing", {{"createdAt", "2026-02-01T00:00:00Z"}}, expect([](BackupItem& b) {
+             b.latest = utc("2026-02-01T00:00:00Z");
+         })},
         {"latest wins over createdAt",
          {{"latest", "2026-03-01T00:00:00Z"}, {"createdAt", "2026-02-01T00:00:00Z"}},
          expect([](BackupItem& b) { b.latest = utc("2026-03-01T00:00:00Z"); })},
         {"unreadable date", {{"latest", "2026-03-01"}}, plain},
-        {"size as integer", {{"sizeBytes", 123456789012}},
-         expect([](BackupItem& b) { b.sizeBytes = 123456789012; })},
+        {"size as integer", {{"sizeBytes", 123456789012}}, expect([](BackupItem& b) { b.sizeBytes = 123456789012; })},
         {"size as any number", {{"sizeBytes", 1.5e9}}, expect([](BackupItem& b) { b.sizeBytes = 1'500'000'000; })},
         {"os version", {{"osVersion", "15.3.1"}}, expect([](BackupItem& b) { b.osVersion = "15.3.1"; })},
-        {"verified and current", {{"verified", true}, {"current", true}},
-         expect([](BackupItem& b) { b.verified = b.current = true; })},
+        {"verified and current", {{"verified", true}, {"current", true}}, expect([](BackupItem& b) {
+             b.verified = b.current = true;
+         })},
         {"null members", {{"model", nullptr}, {"verified", nullptr}, {"sizeBytes", nullptr}}, plain},
     };
     for (const auto& c : cases) {
@@ -97,12 +101,9 @@ TEST(BackupItemRead, FieldRules) {
 
 TEST(BackupItemRead, ShortNameDropsOnlyALeadingPrefix) {
     const std::pair<const char*, const char*> cases[] = {
-        {"velbrin K0GY", "K0GY"},
-        {"velbrin ", ""},
-        {"velbrinK0GY", "velbrinK0GY"},
-        {"Lily 的 velbrin Mac", "Lily 的 velbrin Mac"},
-        {"Velbrin K0GY", "Velbrin K0GY"},
-        {"", ""},
+        {"velbrin K0GY", "K0GY"},         {"velbrin ", ""},
+        {"velbrinK0GY", "velbrinK0GY"},   {"Lily 的 velbrin Mac", "Lily 的 velbrin Mac"},
+        {"Velbrin K0GY", "Velbrin K0GY"}, {"", ""},
     };
     for (const auto& [name, shortName] : cases) {
         BackupItem b{.serial = "K0GY", .computerName = name};
