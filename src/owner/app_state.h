@@ -18,8 +18,8 @@
 #include "owner/machine_info.h"
 #include "owner/managed_checks.h"
 #include "owner/owner_types.h"
+#include "owner/update_state.h"
 #include "sys/env.h"
-#include "update/update_state.h"
 
 namespace velbrin::owner {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "update/update_state.h"
+#include "owner/update_state.h"
 
 namespace velbrin::update {
 

@@ -2,7 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "update/update_state.h"
+#include "owner/update_state.h"
 
 namespace velbrin::update {
 

@@ -5,8 +5,9 @@
 namespace velbrin::update {
 
 // The whole state of the application updater; held by the owner state and
-// shown by the panel header's menu. Header-only, so the owner state can hold
-// it without depending on the updater.
+// shown by the panel header's menu. It lives with its holder, so the owner
+// state does not depend on the updater (the updater depends on the owner
+// state, which it writes); it keeps the updater's namespace, whose record it is.
 struct UpdateState {
     enum class Case { available, opened, failed, idle, checking, latest, installing };
 
