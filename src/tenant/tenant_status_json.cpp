@@ -1,5 +1,6 @@
 #include "sys/iso8601.h"
-#include "tenant/fmt.h"
+#include "tenant/backup_row_state.h"
+#include "tenant/labels.h"
 #include "tenant/tenant_model.h"
 
 namespace velbrin::tenant {
@@ -40,7 +41,7 @@ nlohmann::json TenantModel::statusJson() const {
         {"backups", std::move(backups)},
         {"backupsAt", sys::formatInternetDateTime(backupsAt_)},
         {"foundBackup", found ? found->toJson() : json(nullptr)},
-        {"backupRowKey", BackupRowState::of(localMount, found).key},
+        {"backupRowKey", std::string(BackupRowState::of(localMount, found).name())},
         {"hostLabel", HostLabel::text(*this)},
         {"isTrial", isTrial(*this)},
     };

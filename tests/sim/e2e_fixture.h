@@ -70,7 +70,6 @@ protected:
     }
     // The API calls the platform received, oldest first.
     json platformRequests() { return platform_->get("/_control/requests").doc; }
-    json agentRequests() { return agent_->get("/_control/requests").doc; }
 
     // Lets the loop run (virtual time included) until `done` holds.
     bool runUntil(const std::function<bool()>& done, double capSeconds = 60) {

@@ -6,7 +6,9 @@
 #include "support/async_test.h"
 #include "support/test_env.h"
 #include "sys/local_time.h"
+#include "tenant/backup_row_state.h"
 #include "tenant/fmt.h"
+#include "tenant/labels.h"
 #include "tenant/tenant_model.h"
 #include "tenant_fixtures.h"
 
@@ -144,7 +146,7 @@ TEST(BackupRowStateOf, FirstMatchingRow) {
         {"14 no local mount", std::nullopt, true, "off"},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(BackupRowState::of(c.lm, c.withFound ? std::optional<BackupItem>(found) : std::nullopt).key, c.key)
+        EXPECT_EQ(BackupRowState::of(c.lm, c.withFound ? std::optional<BackupItem>(found) : std::nullopt).name(), c.key)
             << c.name;
     }
 }
