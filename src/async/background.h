@@ -45,8 +45,8 @@ public:
     bool await_ready() const noexcept { return false; }
     template <class P>
     bool await_suspend(std::coroutine_handle<P> h) {
-        std::shared_ptr<RootState> root = h.promise().root;
-        if (root && root->cancelled) return true;
+        Resumer resumer(h);
+        if (resumer.cancelled()) return true;
         auto state = std::make_shared<detail::BackgroundState<R>>();
         state_ = state;
         current().runInBackground(
@@ -62,8 +62,8 @@ public:
                     state->error = std::current_exception();
                 }
             },
-            [state, root, h] {
-                if (state->awaiterAlive) detail::resume(root, h);
+            [state, resumer] {
+                if (state->awaiterAlive) resumer.resume();
             });
         return true;
     }

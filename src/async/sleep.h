@@ -1,7 +1,6 @@
 #pragma once
 
 #include <coroutine>
-#include <memory>
 
 #include "async/executor.h"
 #include "async/task.h"
@@ -22,11 +21,11 @@ public:
     bool await_ready() const noexcept { return false; }
     template <class P>
     bool await_suspend(std::coroutine_handle<P> h) {
-        std::shared_ptr<RootState> root = h.promise().root;
-        if (root && root->cancelled) return true;  // parked; the tree is being ended
-        id_ = current().schedule(d_, [this, root, h] {
+        Resumer resumer(h);
+        if (resumer.cancelled()) return true;  // parked; the tree is being ended
+        id_ = current().schedule(d_, [this, resumer] {
             scheduled_ = false;
-            detail::resume(root, h);
+            resumer.resume();
         });
         scheduled_ = true;
         return true;

@@ -3,10 +3,17 @@
 // Lazy coroutine tasks with tree-wide cooperative cancellation.
 //
 // A Task<T> does nothing until it is awaited or spawned. Every frame of one
-// spawned tree shares a RootState. Cancelling the root marks it; the tree then
-// ends at its current (or next) suspension point: the whole chain of frames is
-// destroyed from the root down, so no code after the pending co_await runs and
-// every awaiter's destructor releases what it held (timers, requests in flight).
+// spawned tree shares a RootState.
+//
+// The cancellation model, the only one the code uses: cancelling the root
+// marks it; the tree then ends at its current (or next) suspension point. The
+// whole chain of frames is destroyed from the root down, so no code after the
+// pending co_await runs, and every awaiter's destructor releases what it held
+// (timers, requests in flight). A task therefore never checks whether it was
+// cancelled: code after an await runs only for a tree that was not.
+//
+// Awaiters (sleep, background, HTTP, notifications) all resume their task the
+// same way, through a Resumer (below); nothing outside async/ needs more.
 //
 // Rules for writers of tasks: never write a capturing lambda as a coroutine
 // (captures die at the first suspension); pass values as parameters instead.
@@ -79,124 +86,135 @@ struct PromiseBase {
     void unhandled_exception() noexcept { error = std::current_exception(); }
 };
 
-// Whether the tree that h belongs to has been cancelled.
-template <class P>
-bool isCancelled(std::coroutine_handle<P> h) {
-    const auto& root = h.promise().root;
-    return root && root->cancelled;
-}
+}  // namespace detail
+
+// The one protocol by which an awaiter resumes the task that awaits it: made
+// from the handle in await_suspend, kept while the wait lasts, and called on
+// the main thread when it ends. A tree cancelled meanwhile is not resumed (its
+// frames are being destroyed), so an awaiter need not check.
+//
+//   template <class P> bool await_suspend(std::coroutine_handle<P> h) {
+//       Resumer resumer(h);
+//       if (resumer.cancelled()) return true;  // start nothing; the tree is ending
+//       start([resumer] { resumer.resume(); });
+//       return true;
+//   }
+class Resumer {
+public:
+    Resumer() = default;
+    template <class P>
+    explicit Resumer(std::coroutine_handle<P> h) : root_(h.promise().root), h_(h) {}
+
+    // Whether the awaiting tree was cancelled: an awaiter then starts nothing.
+    [[nodiscard]] bool cancelled() const { return root_ && (root_->cancelled || root_->destroyed); }
+    // Resumes the awaiting task now, unless its tree was cancelled.
+    void resume() const { detail::resume(root_, h_); }
+
+private:
+    std::shared_ptr<RootState> root_;
+    std::coroutine_handle<> h_;
+};
+
+namespace detail {
+
+// What Task<T> and Task<void> share: ownership of the frame, and awaiting it
+// as a child of the awaiting task's tree.
+template <class Promise>
+class TaskBase {
+public:
+    using Handle = std::coroutine_handle<Promise>;
+
+    TaskBase(TaskBase&& o) noexcept : h_(std::exchange(o.h_, {})) {}
+    TaskBase& operator=(TaskBase&& o) noexcept {
+        if (this != &o) {
+            if (h_) h_.destroy();
+            h_ = std::exchange(o.h_, {});
+        }
+        return *this;
+    }
+    TaskBase(const TaskBase&) = delete;
+    TaskBase& operator=(const TaskBase&) = delete;
+    ~TaskBase() {
+        if (h_) h_.destroy();
+    }
+
+    Handle release() noexcept { return std::exchange(h_, {}); }
+
+protected:
+    explicit TaskBase(Handle h) : h_(h) {}
+
+    struct AwaiterBase {
+        Handle h;
+        bool await_ready() const noexcept { return false; }
+        template <class P>
+        std::coroutine_handle<> await_suspend(std::coroutine_handle<P> parent) noexcept {
+            h.promise().continuation = parent;
+            h.promise().root = parent.promise().root;
+            return h;
+        }
+        void rethrow() const {
+            if (h.promise().error) std::rethrow_exception(h.promise().error);
+        }
+    };
+    Handle h_;
+};
+
+template <class T>
+struct ValuePromise : PromiseBase {
+    std::optional<T> value;
+    template <class U>
+    void return_value(U&& v) {
+        value.emplace(std::forward<U>(v));
+    }
+};
+
+struct VoidPromise : PromiseBase {
+    void return_void() noexcept {}
+};
 
 }  // namespace detail
 
-template <class T = void>
-class [[nodiscard]] Task {
-public:
-    struct promise_type : detail::PromiseBase {
-        std::optional<T> value;
-        Task get_return_object() { return Task(std::coroutine_handle<promise_type>::from_promise(*this)); }
-        template <class U>
-        void return_value(U&& v) {
-            value.emplace(std::forward<U>(v));
-        }
-    };
-    using Handle = std::coroutine_handle<promise_type>;
+template <class T>
+class Task;
 
-    Task(Task&& o) noexcept : h_(std::exchange(o.h_, {})) {}
-    Task& operator=(Task&& o) noexcept {
-        if (this != &o) {
-            if (h_) h_.destroy();
-            h_ = std::exchange(o.h_, {});
-        }
-        return *this;
-    }
-    Task(const Task&) = delete;
-    Task& operator=(const Task&) = delete;
-    ~Task() {
-        if (h_) h_.destroy();
-    }
-
-    struct Awaiter {
-        Handle h;
-        bool await_ready() const noexcept { return false; }
-        template <class P>
-        std::coroutine_handle<> await_suspend(std::coroutine_handle<P> parent) noexcept {
-            h.promise().continuation = parent;
-            h.promise().root = parent.promise().root;
-            return h;
-        }
-        T await_resume() {
-            if (h.promise().error) std::rethrow_exception(h.promise().error);
-            return std::move(*h.promise().value);
-        }
-    };
-    Awaiter operator co_await() && noexcept { return Awaiter{h_}; }
-
-    Handle release() noexcept { return std::exchange(h_, {}); }
-
-private:
-    explicit Task(Handle h) : h_(h) {}
-    Handle h_;
+namespace detail {
+template <class T>
+struct TaskPromise : ValuePromise<T> {
+    Task<T> get_return_object();
 };
-
 template <>
-class [[nodiscard]] Task<void> {
+struct TaskPromise<void> : VoidPromise {
+    Task<void> get_return_object();
+};
+}  // namespace detail
+
+template <class T = void>
+class [[nodiscard]] Task : public detail::TaskBase<detail::TaskPromise<T>> {
+    using Base = detail::TaskBase<detail::TaskPromise<T>>;
+
 public:
-    struct promise_type : detail::PromiseBase {
-        Task get_return_object() { return Task(std::coroutine_handle<promise_type>::from_promise(*this)); }
-        void return_void() noexcept {}
-    };
-    using Handle = std::coroutine_handle<promise_type>;
+    using promise_type = detail::TaskPromise<T>;
+    using Handle = typename Base::Handle;
 
-    Task(Task&& o) noexcept : h_(std::exchange(o.h_, {})) {}
-    Task& operator=(Task&& o) noexcept {
-        if (this != &o) {
-            if (h_) h_.destroy();
-            h_ = std::exchange(o.h_, {});
-        }
-        return *this;
-    }
-    Task(const Task&) = delete;
-    Task& operator=(const Task&) = delete;
-    ~Task() {
-        if (h_) h_.destroy();
-    }
-
-    struct Awaiter {
-        Handle h;
-        bool await_ready() const noexcept { return false; }
-        template <class P>
-        std::coroutine_handle<> await_suspend(std::coroutine_handle<P> parent) noexcept {
-            h.promise().continuation = parent;
-            h.promise().root = parent.promise().root;
-            return h;
-        }
-        void await_resume() {
-            if (h.promise().error) std::rethrow_exception(h.promise().error);
+    struct Awaiter : Base::AwaiterBase {
+        T await_resume() {
+            this->rethrow();
+            if constexpr (!std::is_void_v<T>) return std::move(*this->h.promise().value);
         }
     };
-    Awaiter operator co_await() && noexcept { return Awaiter{h_}; }
-
-    Handle release() noexcept { return std::exchange(h_, {}); }
+    Awaiter operator co_await() && noexcept { return Awaiter{{this->h_}}; }
 
 private:
-    explicit Task(Handle h) : h_(h) {}
-    Handle h_;
+    friend promise_type;
+    explicit Task(Handle h) : Base(h) {}
 };
 
-// `co_await async::cancelled()` tells a task whether its tree was cancelled
-// (useful only in code that runs between suspension points).
-struct CancelledAwaiter {
-    bool value = false;
-    bool await_ready() const noexcept { return false; }
-    template <class P>
-    bool await_suspend(std::coroutine_handle<P> h) noexcept {
-        value = detail::isCancelled(h);
-        return false;
-    }
-    bool await_resume() const noexcept { return value; }
-};
-inline CancelledAwaiter cancelled() {
-    return {};
+template <class T>
+Task<T> detail::TaskPromise<T>::get_return_object() {
+    return Task<T>(std::coroutine_handle<TaskPromise>::from_promise(*this));
+}
+inline Task<void> detail::TaskPromise<void>::get_return_object() {
+    return Task<void>(std::coroutine_handle<TaskPromise>::from_promise(*this));
 }
 
 }  // namespace velbrin::async

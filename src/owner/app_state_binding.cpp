@@ -35,11 +35,10 @@ void AppState::stopBinding() {
 }
 
 // A cancelled session is ended at its waiting point and never resumes, so
-// nothing below runs for it; the checks after each wait say so explicitly.
+// nothing below a wait runs for it.
 async::Task<void> AppState::bindingSession() {
     if (!machineLoaded_) {
         MachineInfo probed = co_await MachineInfo::load(env_);
-        if (co_await async::cancelled()) co_return;
         set(machine_, std::move(probed));
         set(machineLoaded_, true);
     }
@@ -49,7 +48,6 @@ async::Task<void> AppState::bindingSession() {
         co_return;
     }
     auto session = co_await Backend::createBindSession(env_, machine_, displayName(), *secret);
-    if (co_await async::cancelled()) co_return;
     if (!session) {
         set(bindPhase_, BindPhase::failed);
         co_return;
@@ -65,12 +63,9 @@ async::Task<void> AppState::bindingSession() {
 async::Task<void> AppState::pollBinding(std::string code, std::string secret, std::int64_t expiresIn) {
     const std::int64_t lifetime = std::clamp(expiresIn, -kMaxExpiresIn, kMaxExpiresIn) + kDeadlineGraceSeconds;
     const async::WallTime deadline = async::now() + std::chrono::seconds(lifetime);
-    if (co_await async::cancelled()) co_return;
     for (;;) {
         co_await async::sleep(kPollSeconds);
-        if (co_await async::cancelled()) co_return;
         auto answer = co_await Backend::bindStatus(env_, code, secret);
-        if (co_await async::cancelled()) co_return;
         // Any failure, a 401 included, is just another "not yet".
         const std::string status = answer ? answer.value() : "unknown";
         if (status == "scanned") {

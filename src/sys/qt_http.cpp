@@ -284,11 +284,11 @@ public:
     bool await_ready() const noexcept { return false; }
     template <class P>
     bool await_suspend(std::coroutine_handle<P> h) {
-        std::shared_ptr<async::RootState> root = h.promise().root;
-        if (root && root->cancelled) return true;
-        return op_->start([root, h] {
+        async::Resumer resumer(h);
+        if (resumer.cancelled()) return true;
+        return op_->start([resumer] {
             // Resume from a fresh turn of the loop, never from inside Qt's signal.
-            async::current().post([root, h] { async::detail::resume(root, h); });
+            async::current().post([resumer] { resumer.resume(); });
         });
     }
     HttpResult await_resume() { return op_->take(); }
