@@ -26,8 +26,10 @@
 #include "ui/button_styles.h"
 #include "ui/kit.h"
 #include "ui/palette.h"
+#include "ui/tokens.h"
 #include "view/controls.h"
 #include "view/image.h"
+#include "view/qt_color.h"
 #include "view/qt_painter.h"
 #include "view/render.h"
 #include "view/text.h"
@@ -40,9 +42,9 @@ using namespace velbrin::ui;
 
 View panelCard(const View& content) {
     return card(VStack(HAlign::Leading, 0, {content})
-                    .padding({10, 12, 11, 12})
+                    .padding(inset::panelCard)
                     .frame({.maxWidth = kInfinity, .alignment = Alignment::leading}),
-                white, 14);
+                white, radius::panelCard);
 }
 
 View cardTop(const std::string& label, const View& trailing) {
@@ -65,22 +67,14 @@ velbrin::async::Task<void> idle() {
 
 View miniButton(const std::string& title) {
     return Button(
-        title, [] {},
-        [](const View& l, ButtonState s) {
-            return l.font(12, Weight::Medium)
-                .foreground(white)
-                .padding({0, 12, 0, 12})
-                .frame({.height = 26})
-                .background(Capsule().fill(s.pressed ? black : ink))
-                .contentShape(Capsule());
-        });
+        title, [] {}, FilledButton{.height = 26, .insets = inset::miniLabel, .pressedFill = black});
 }
 
 View linkPill(const char* icon, const std::string& text) {
     return Button(HStack(VAlign::Center, 5, {Symbol(icon, 11, Weight::Medium), Text(text).font(12, Weight::Medium)})
                       .frame({.maxWidth = kInfinity})
                       .frame({.height = 30})
-                      .background(ZStack({Capsule().fill(white), Capsule().strokeBorder(rmLine, 1)}))
+                      .background(BorderedFill(Capsule(), white))
                       .contentShape(Capsule()),
                   [] {});
 }
@@ -110,17 +104,17 @@ View tenantPanel(const std::string& n) {
                               .color(ink2)
                               .lineLimit(1)
                               .fixedSize()
-                              .padding({3, 9, 3, 9})
+                              .padding(inset::chip)
                               .background(Capsule().fill(ink.opacity(0.05)))
                               .padding(Edge::Leading, 10),
                           Spacer(), Text("关于").font(12.5, Weight::Medium).color(ink2)})
-                      .padding({14, 14, 16, 18});
+                      .padding({.top = 14, .leading = 14, .bottom = 16, .trailing = 18});
     View notice = HStack(VAlign::FirstTextBaseline, 8,
                          {Text("租期已到，15:43 前可以续租或备份资料，之后这台 Mac 会被抹掉" + n)
                               .font(12.5, Weight::Medium)
                               .color(warnInk),
                           Button(Text("续租 ↗").font(12.5, Weight::Medium).color(warnInk).underline(), [] {})})
-                      .padding({9, 12, 9, 12})
+                      .padding(inset::notice)
                       .frame({.maxWidth = kInfinity, .alignment = Alignment::leading})
                       .background(RoundedRectangle(10).fill(rmYellow));
     View account =
@@ -131,7 +125,7 @@ View tenantPanel(const std::string& n) {
                              (Text("管理员 ·").font(11) + Text("tenant").font(11, Weight::Regular, Design::Monospaced))
                                  .color(ink2)}),
                      Spacer(), Tag("✓ 已验证", rmGreen)})
-                 .padding({8, 8, 8, 12}),
+                 .padding({.top = 8, .leading = 8, .bottom = 8, .trailing = 12}),
              white, 14);
     View pending = panelCard(VStack(
         HAlign::Leading, 0,
@@ -161,7 +155,7 @@ View tenantPanel(const std::string& n) {
                        {Text("剩余 23 天 " + n).font(15, Weight::Medium), Spacer(6),
                         Text("12月24日 15:43 到期").font(11.5).color(ink2).lineLimit(1)})
                     .padding(Edge::Top, 10),
-                thinBar(0.42).padding(Edge::Top, 7), Fill(rmLine).frame({.height = 1}).padding(Edge::Top, 9),
+                thinBar(0.42).padding(Edge::Top, 7), Hairline().padding(Edge::Top, 9),
                 HStack(VAlign::Center, 0,
                        {Text("月卡 · JP¥12,800").font(12).color(ink2).lineLimit(1), Spacer(6), miniButton("续租")})
                     .padding(Edge::Top, 8)}));
@@ -176,7 +170,7 @@ View tenantPanel(const std::string& n) {
                              .font(11.5)
                              .color(rmText)
                              .lineSpacing(2)
-                             .padding({7, 9, 7, 9})
+                             .padding(inset::alert)
                              .frame({.maxWidth = kInfinity, .alignment = Alignment::leading})
                              .background(RoundedRectangle(10).fill(rmYellow.opacity(0.6))));
     }
@@ -231,7 +225,7 @@ QImage canvas(double scale) {
 void paintOnce(const Tree& tree, QImage& image, double scale) {
     QPainter qp(&image);
     qp.setCompositionMode(QPainter::CompositionMode_Source);
-    qp.fillRect(image.rect(), QColor(0xF7, 0xF7, 0xF5));
+    qp.fillRect(image.rect(), toQColor(rmBg));
     qp.setCompositionMode(QPainter::CompositionMode_SourceOver);
     qp.scale(scale, scale);
     QtPainter painter(qp);
@@ -294,7 +288,7 @@ BENCHMARK(BM_RenderPng_344x800)->Unit(benchmark::kMillisecond);
 void BM_EncodeBlankPng_688x1600(benchmark::State& state) {
     for (auto _ : state) {
         QImage image(688, 1600, QImage::Format_ARGB32_Premultiplied);
-        image.fill(QColor(0xF7, 0xF7, 0xF5));
+        image.fill(toQColor(rmBg));
         QByteArray bytes;
         QBuffer buffer(&bytes);
         buffer.open(QIODevice::WriteOnly);

@@ -18,10 +18,18 @@ struct Specimen {
 // A specimen's parts labelled in small grey type above them.
 [[nodiscard]] view::View labelled(std::string caption, const view::View& content);
 
-[[nodiscard]] std::vector<Specimen> controlSpecimens();
-[[nodiscard]] std::vector<Specimen> textSpecimens();
-[[nodiscard]] std::vector<Specimen> layoutSpecimens();
-[[nodiscard]] std::vector<Specimen> windowSpecimens();
-[[nodiscard]] std::vector<Specimen> cardSpecimens();
+// A part of the catalogue: one source file, tools/catalog_<part>.cpp, that
+// registers its specimens at start-up, so adding a kit piece's specimens
+// touches no other file:
+//
+//   static const catalog::Part part("tenant-cards", [] { return std::vector<Specimen>{...}; });
+class Part {
+public:
+    using Make = std::vector<Specimen> (*)();
+    Part(std::string name, Make make);
+
+    // Every registered part, in name order.
+    [[nodiscard]] static std::vector<std::pair<std::string, Make>> all();
+};
 
 }  // namespace velbrin::catalog

@@ -23,6 +23,8 @@ View states(const std::string& caption, const ButtonStyle& style, const std::str
 
 }  // namespace
 
+namespace {
+
 std::vector<Specimen> cardSpecimens() {
     std::vector<Specimen> out;
     out.push_back(
@@ -60,5 +62,9 @@ std::vector<Specimen> cardSpecimens() {
     out.push_back({"thin-bars", 300, VStack(HAlign::Leading, 10, bars).padding(12)});
     return out;
 }
+
+const Part part("cards", cardSpecimens);
+
+}  // namespace
 
 }  // namespace velbrin::catalog

@@ -68,6 +68,8 @@ sys::Bitmap fakeQr(int modules, int pixelsPerModule) {
 
 }  // namespace
 
+namespace {
+
 std::vector<Specimen> controlSpecimens() {
     std::vector<Specimen> out;
 
@@ -83,7 +85,7 @@ std::vector<Specimen> controlSpecimens() {
                                              NextLabel("下一步：检查这台 Mac"), [] {}, PrimaryButtonStyle()),
                                          Button(
                                              "返回", [] {}, LineButtonStyle())})
-                                     .padding({13, 12, 13, 14})))});
+                                     .padding({.top = 13, .leading = 12, .bottom = 13, .trailing = 14})))});
 
     std::vector<View> tags;
     for (const auto& [name, fill] : std::vector<std::pair<std::string, Color>>{{"rmGreen", rmGreen},
@@ -94,7 +96,7 @@ std::vector<Specimen> controlSpecimens() {
                                                                                {"rmSky", rmSky},
                                                                                {"white", white}}) {
         tags.push_back(HStack(VAlign::Center, 10,
-                              {Tag("使用中 ✓ 已验证", fill).padding({3, 9, 3, 9}).background(Capsule().fill(fill)),
+                              {Tag("使用中 ✓ 已验证", fill).padding(inset::chip).background(Capsule().fill(fill)),
                                Text(name).font(11).color(ink3), Spacer()}));
     }
     out.push_back(
@@ -212,7 +214,7 @@ std::vector<Specimen> controlSpecimens() {
         return HStack(VAlign::Center, 5, {Symbol(icon, 11, Weight::Medium), Text(text).font(12, Weight::Medium)})
             .frame({.maxWidth = kInfinity})
             .frame({.height = 30})
-            .background(ZStack({Capsule().fill(white), Capsule().strokeBorder(rmLine, 1)}))
+            .background(BorderedFill(Capsule(), white))
             .foreground(rmText);
     };
     out.push_back(
@@ -240,11 +242,11 @@ std::vector<Specimen> controlSpecimens() {
                          {TextEditor(
                               "", "比如：点了换机备份，检查完又退回去了", [](std::string) {}, ink3)
                               .frame({.minHeight = 64})
-                              .background(ZStack({Rectangle().fill(white), Rectangle().strokeBorder(rmLine, 1)})),
+                              .background(BorderedFill(Rectangle(), white)),
                           TextEditor("点了换机备份以后，检查完又退回去了，试了三次都这样。Time Machine 显示正在准备。",
                                      "", [](std::string) {})
                               .frame({.minHeight = 64})
-                              .background(ZStack({Rectangle().fill(white), Rectangle().strokeBorder(rmLine, 1)}))})
+                              .background(BorderedFill(Rectangle(), white))})
                       .font(12)
                       .foreground(ink)),
               labelled(
@@ -260,10 +262,14 @@ std::vector<Specimen> controlSpecimens() {
                                HStack(VAlign::Center, 6,
                                       {Spinner(SpinnerSize::Small, white),
                                        Text("通过 Apple 登录").font(13, Weight::Medium).color(white)})
-                                   .padding({0, 14, 0, 14})
+                                   .padding(Edge::Horizontal, 14)
                                    .frame({.height = 34})
                                    .background(Capsule().fill(ink))}))})});
     return out;
 }
+
+const Part part("controls", controlSpecimens);
+
+}  // namespace
 
 }  // namespace velbrin::catalog

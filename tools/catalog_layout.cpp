@@ -23,6 +23,8 @@ View lane(const View& content) {
 
 }  // namespace
 
+namespace {
+
 std::vector<Specimen> layoutSpecimens() {
     std::vector<Specimen> out;
     const Color a = idMonthLine, b = idTrialLine, c = okInk.opacity(0.6);
@@ -74,7 +76,7 @@ std::vector<Specimen> layoutSpecimens() {
                                Fill(rmLine).frame({.minWidth = 8, .height = 1}), Text("确认绑定").font(12).fixedSize()})
                            .frame({.width = 220}))),
               labelled("padding per edge: 14 top, 14 leading, 16 bottom, 18 trailing",
-                       lane(block(a, 60, 20).padding({14, 14, 16, 18})))})});
+                       lane(block(a, 60, 20).padding({.top = 14, .leading = 14, .bottom = 16, .trailing = 18})))})});
 
     const View leaseRow = HStack(VAlign::FirstTextBaseline, 0,
                                  {Text("剩余 23 天").font(15, Weight::Medium), Spacer(6),
@@ -84,7 +86,7 @@ std::vector<Specimen> layoutSpecimens() {
                                     .font(12.5, Weight::Medium)
                                     .color(warnInk),
                                 Button(Text("续租 ↗").font(12.5, Weight::Medium).color(warnInk).underline(), [] {})})
-                            .padding({9, 12, 9, 12})
+                            .padding({.top = 9, .leading = 12, .bottom = 9, .trailing = 12})
                             .frame({.maxWidth = kInfinity, .alignment = Alignment::leading})
                             .background(RoundedRectangle(10).fill(rmYellow));
     const View bottom = HStack(VAlign::Center, 0,
@@ -94,7 +96,7 @@ std::vector<Specimen> layoutSpecimens() {
                                     [](const View& l, ButtonState s) {
                                         return l.font(12, Weight::Medium)
                                             .foreground(white)
-                                            .padding({0, 12, 0, 12})
+                                            .padding(Edge::Horizontal, 12)
                                             .frame({.height = 26})
                                             .background(Capsule().fill(s.pressed ? black : ink));
                                     })});
@@ -116,9 +118,13 @@ std::vector<Specimen> layoutSpecimens() {
                                 .overlay(Capsule().fill(rmText).frame({.width = 180, .height = 4}), Alignment::leading)
                                 .padding(Edge::Top, 7),
                             Fill(rmLine).frame({.height = 1}).padding(Edge::Top, 9), bottom.padding(Edge::Top, 8)})
-                           .padding({10, 12, 11, 12}),
+                           .padding({.top = 10, .leading = 12, .bottom = 11, .trailing = 12}),
                        white, 14))})});
     return out;
 }
+
+const Part part("layout", layoutSpecimens);
+
+}  // namespace
 
 }  // namespace velbrin::catalog

@@ -44,6 +44,8 @@ View guide(double width, const View& content) {
 
 }  // namespace
 
+namespace {
+
 std::vector<Specimen> textSpecimens() {
     std::vector<Specimen> out;
 
@@ -126,5 +128,9 @@ std::vector<Specimen> textSpecimens() {
          labelled("one line: natural, shrinking towards 85 %, then truncated", VStack(HAlign::Leading, 8, shrink))});
     return out;
 }
+
+const Part part("text", textSpecimens);
+
+}  // namespace
 
 }  // namespace velbrin::catalog

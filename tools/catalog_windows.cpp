@@ -17,6 +17,8 @@ View onBg(const View& v) {
 
 }  // namespace
 
+namespace {
+
 std::vector<Specimen> windowSpecimens() {
     std::vector<Specimen> out;
     out.push_back(
@@ -79,5 +81,9 @@ std::vector<Specimen> windowSpecimens() {
                                 labelled("UnderlineLink", UnderlineLink("关闭换机备份", [] {}))}))});
     return out;
 }
+
+const Part part("windows", windowSpecimens);
+
+}  // namespace
 
 }  // namespace velbrin::catalog

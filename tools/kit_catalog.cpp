@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <string>
 
 #include "catalog.h"
@@ -14,6 +15,21 @@
 #include "view/text.h"
 
 namespace velbrin::catalog {
+
+namespace {
+std::map<std::string, Part::Make>& registry() {
+    static std::map<std::string, Part::Make> parts;
+    return parts;
+}
+}  // namespace
+
+Part::Part(std::string name, Make make) {
+    registry()[std::move(name)] = make;
+}
+
+std::vector<std::pair<std::string, Part::Make>> Part::all() {
+    return {registry().begin(), registry().end()};
+}
 
 view::View labelled(std::string caption, const view::View& content) {
     if (caption.empty()) return content;
@@ -40,9 +56,8 @@ int main(int argc, char** argv) {
 
     using namespace velbrin;
     std::vector<catalog::Specimen> all;
-    for (auto part : {catalog::controlSpecimens, catalog::textSpecimens, catalog::layoutSpecimens,
-                      catalog::windowSpecimens, catalog::cardSpecimens}) {
-        auto some = part();
+    for (const auto& [name, make] : catalog::Part::all()) {
+        auto some = make();
         all.insert(all.end(), std::make_move_iterator(some.begin()), std::make_move_iterator(some.end()));
     }
     int failed = 0;

@@ -1,61 +1,65 @@
 #include "ui/button_styles.h"
 
-#include "ui/palette.h"
+#include "ui/kit.h"
 
 namespace velbrin::ui {
 
-using view::Alignment;
-using view::Capsule;
 using view::Frame;
-using view::RoundedRectangle;
 using view::View;
-using view::Weight;
+
+View FilledButton::operator()(const View& label, view::ButtonState s) const {
+    const ButtonColors& c = (!s.enabled && disabled) ? *disabled : normal;
+    const bool pressed = s.pressed && (s.enabled || !disabled);
+    const Color fill = pressed && pressedFill ? *pressedFill : c.fill;
+    const view::Shape shape = radius ? view::RoundedRectangle(*radius) : view::Capsule();
+
+    View body = label.font(font).foreground(c.label);
+    if (underline) body = body.underline(true);
+    if (fullWidth) {
+        body = body.frame(Frame{.maxWidth = view::kInfinity, .alignment = {labelAlignment, view::VAlign::Center}});
+    }
+    if (insets != view::Insets{}) body = body.padding(insets);
+    if (height) body = body.frame(Frame{.height = *height});
+    View back = BorderedFill(shape, fill, c.border);
+    if (pressed && pressedOpacity < 1) back = back.opacity(pressedOpacity);
+    body = body.background(back).contentShape(view::Capsule());
+    return pressed && pressedDrop != 0 ? body.offset(0, pressedDrop) : body;
+}
+
+FilledButton goButton() {
+    return {.font = font::body,
+            .height = std::nullopt,
+            .insets = inset::goButton,
+            .underline = true,
+            .normal = {.label = ink, .fill = rmYellow},
+            .pressedOpacity = 0.7};
+}
+
+FilledButton primaryButton() {
+    return {.insets = inset::primaryLabel,
+            .fullWidth = true,
+            .labelAlignment = view::HAlign::Leading,
+            .normal = {.label = white, .fill = ink},
+            .pressedFill = black,
+            .pressedDrop = 1,
+            .disabled = ButtonColors{.label = ink3, .fill = ink.opacity(0.08)}};
+}
+
+FilledButton lineButton() {
+    return {.radius = radius::button,
+            .fullWidth = true,
+            .normal = {.label = rmText, .fill = white, .border = rmLine},
+            .pressedFill = rmButter};
+}
 
 view::ButtonStyle GoButtonStyle() {
-    return [](const View& label, view::ButtonState s) {
-        return label.font(12, Weight::Regular)
-            .foreground(ink)
-            .underline(true)
-            .padding({3, 10, 3, 10})
-            .background(Capsule().fill(rmYellow).opacity(s.pressed ? 0.7 : 1.0))
-            .contentShape(Capsule());
-    };
+    return goButton();
 }
-
 view::ButtonStyle PrimaryButtonStyle() {
-    return [](const View& label, view::ButtonState s) {
-        const Color fill = !s.enabled ? ink.opacity(0.08) : (s.pressed ? black : ink);
-        return label.font(12, Weight::Medium)
-            .foreground(s.enabled ? white : ink3)
-            .frame(Frame{.maxWidth = view::kInfinity, .alignment = Alignment::leading})
-            .padding({0, 18, 0, 14})
-            .frame(Frame{.height = 30})
-            .background(Capsule().fill(fill))
-            .contentShape(Capsule())
-            .offset(0, s.enabled && s.pressed ? 1 : 0);
-    };
+    return primaryButton();
 }
-
-namespace {
-// The border line runs half a point inside the 15-point outline, on a 14.5-point curve.
-view::Path innerEdge(const view::Rect& r) {
-    view::Path p;
-    p.addRoundedRect(r.inset(0.5), 14.5, true);
-    return p;
-}
-}  // namespace
-
 view::ButtonStyle LineButtonStyle() {
-    return [](const View& label, view::ButtonState s) {
-        const Color fill = s.pressed ? rmButter : white;
-        return label.font(12, Weight::Medium)
-            .foreground(rmText)
-            .frame(Frame{.maxWidth = view::kInfinity})
-            .frame(Frame{.height = 30})
-            .background(view::ZStack(
-                {RoundedRectangle(15).fill(fill), view::Shape::custom(innerEdge).stroke(rmLine.over(fill), {1})}))
-            .contentShape(Capsule());
-    };
+    return lineButton();
 }
 
 }  // namespace velbrin::ui

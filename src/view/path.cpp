@@ -141,6 +141,15 @@ std::vector<Point> Path::points() const {
     return out;
 }
 
+Path checkMarkPath(const Rect& r) {
+    Path p;
+    const double w = r.width, h = r.height;
+    p.moveTo({r.minX() + 0.20 * w, r.midY()});
+    p.lineTo({r.minX() + 0.42 * w, r.maxY() - 0.22 * h});
+    p.lineTo({r.maxX() - 0.16 * w, r.minY() + 0.24 * h});
+    return p;
+}
+
 Shape Shape::rectangle() {
     return {};
 }

@@ -41,6 +41,10 @@ struct Path {
     [[nodiscard]] std::vector<Point> points() const;
 };
 
+// The one tick the program draws, fitted to a rectangle and left open for the
+// caller to stroke: (minX + 0.20w, midY) → (minX + 0.42w, maxY − 0.22h) → (maxX − 0.16w, minY + 0.24h).
+[[nodiscard]] Path checkMarkPath(const Rect& r);
+
 enum class LineCap { Butt, Round, Square };
 enum class LineJoin { Miter, Round, Bevel };
 
@@ -48,6 +52,7 @@ struct StrokeStyle {
     double width = 1;
     LineCap cap = LineCap::Butt;
     LineJoin join = LineJoin::Miter;
+    bool operator==(const StrokeStyle&) const = default;
 };
 
 // A resolution-independent outline that fits itself to any rectangle.
@@ -70,6 +75,8 @@ public:
     [[nodiscard]] Shape inset(double d) const;
     [[nodiscard]] bool contains(const Rect& r, Point p) const;
     [[nodiscard]] Kind kind() const { return kind_; }
+    // Custom outlines are equal only as the same object: two lambdas cannot be compared.
+    bool operator==(const Shape&) const = default;
 
     // As views: filled, stroked along the outline, or stroked inside the edge
     // (the outline inset by half the line width).

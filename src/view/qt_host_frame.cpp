@@ -4,22 +4,38 @@
 
 #include <cmath>
 
+#include "view/qt_color.h"
+
 namespace velbrin::view {
 
-HostFrame::HostFrame(ViewHost& host, Color background, QWidget* parent) : QScrollArea(parent) {
+HostFrame::HostFrame(ViewHost& host, Color background, QWidget* parent) : QScrollArea(parent), host_(host) {
     setFrameShape(QFrame::NoFrame);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setWidgetResizable(false);
     QPalette pal = palette();
-    pal.setColor(QPalette::Window,
-                 QColor::fromRgbF(static_cast<float>(background.red), static_cast<float>(background.green),
-                                  static_cast<float>(background.blue), static_cast<float>(background.alpha)));
+    pal.setColor(QPalette::Window, toQColor(background));
     setPalette(pal);
     viewport()->setPalette(pal);
     viewport()->setAutoFillBackground(background.alpha > 0);
     view_ = new ViewWidget(host, background);
     setWidget(view_);
+    QObject::connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { syncViewport(); });
+}
+
+HostFrame::~HostFrame() {
+    host_.setViewport(std::nullopt);
+}
+
+void HostFrame::resizeEvent(QResizeEvent* event) {
+    QScrollArea::resizeEvent(event);
+    syncViewport();
+}
+
+void HostFrame::syncViewport() {
+    const double top = verticalScrollBar()->value();
+    host_.setViewport(
+        Rect{0, top, static_cast<double>(viewport()->width()), static_cast<double>(viewport()->height())});
 }
 
 QSize HostFrame::contentSize() const {

@@ -12,12 +12,20 @@ namespace velbrin::view {
 class HostFrame final : public QScrollArea {
 public:
     HostFrame(ViewHost& host, Color background, QWidget* parent = nullptr);
+    ~HostFrame() override;
 
     [[nodiscard]] ViewWidget* content() const { return view_; }
     // Content size in points (the window's ideal content size).
     [[nodiscard]] QSize contentSize() const;
 
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
+    // Tells the host which band of its content the window shows.
+    void syncViewport();
+
+    ViewHost& host_;
     ViewWidget* view_;
 };
 

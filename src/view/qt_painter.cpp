@@ -10,17 +10,12 @@
 #include <cmath>
 
 #include "view/image_impl.h"
+#include "view/qt_color.h"
 #include "view/text_shaping.h"
 
 namespace velbrin::view {
 
 namespace {
-
-QColor qColor(const Color& c) {
-    return QColor::fromRgbF(
-        static_cast<float>(std::clamp(c.red, 0.0, 1.0)), static_cast<float>(std::clamp(c.green, 0.0, 1.0)),
-        static_cast<float>(std::clamp(c.blue, 0.0, 1.0)), static_cast<float>(std::clamp(c.alpha, 0.0, 1.0)));
-}
 
 QPainterPath qPath(const Path& path) {
     QPainterPath out;
@@ -44,12 +39,12 @@ QPainterPath qPath(const Path& path) {
 }
 
 QBrush qBrush(const Paint& paint) {
-    if (const auto* c = std::get_if<Color>(&paint)) return QBrush(qColor(*c));
+    if (const auto* c = std::get_if<Color>(&paint)) return QBrush(toQColor(*c));
     const auto& g = std::get<LinearGradient>(paint);
     // Object mode: unit points stretch with the filled shape's bounds.
     QLinearGradient q(g.start.x, g.start.y, g.end.x, g.end.y);
     q.setCoordinateMode(QGradient::ObjectMode);
-    for (const auto& s : g.stops) q.setColorAt(std::clamp(s.location, 0.0, 1.0), qColor(s.color));
+    for (const auto& s : g.stops) q.setColorAt(std::clamp(s.location, 0.0, 1.0), toQColor(s.color));
     return QBrush(q);
 }
 
@@ -119,7 +114,7 @@ QImage shadowOf(const QImage& layer, const Shadow& s, double scale) {
     }
     blurAlpha(alpha, w, h, s.radius * scale / 2.0);
     QImage out(w, h, QImage::Format_ARGB32_Premultiplied);
-    const QColor c = qColor(s.color);
+    const QColor c = toQColor(s.color);
     for (int y = 0; y < h; ++y) {
         auto* line = reinterpret_cast<QRgb*>(out.scanLine(y));
         for (int x = 0; x < w; ++x) {
@@ -201,7 +196,7 @@ void QtPainter::drawText(const TextFrame& frame) {
             const int b = std::min(range.end, line.end);
             if (a >= b) continue;
             const auto& style = t.styles[static_cast<std::size_t>(range.style)];
-            p.setPen(qColor(style.style.color));
+            p.setPen(toQColor(style.style.color));
             p.save();
             p.scale(1 / kShapingScale, 1 / kShapingScale);
             for (const QGlyphRun& run : natural.glyphRuns(a, b - a)) p.drawGlyphRun(QPointF(0, 0), run);
@@ -211,7 +206,7 @@ void QtPainter::drawText(const TextFrame& frame) {
                 const double x0 = para.x[static_cast<std::size_t>(a)], x1 = para.x[static_cast<std::size_t>(ub)];
                 p.fillRect(QRectF(x0, para.ascent + style.underlinePos - style.underlineWidth / 2, x1 - x0,
                                   style.underlineWidth),
-                           qColor(style.style.underlineColor));
+                           toQColor(style.style.underlineColor));
             }
         }
         if (line.ellipsis) {
@@ -219,7 +214,7 @@ void QtPainter::drawText(const TextFrame& frame) {
             const auto& style = t.styles[static_cast<std::size_t>(styleIndex)];
             const auto& e = t.ellipsis(styleIndex);
             const double x0 = para.x[static_cast<std::size_t>(inkEnd)];
-            p.setPen(qColor(style.style.color));
+            p.setPen(toQColor(style.style.color));
             p.save();
             p.scale(1 / kShapingScale, 1 / kShapingScale);
             e.layout->lineAt(0).draw(&p, QPointF(x0 * kShapingScale, (para.ascent - e.ascent) * kShapingScale));
@@ -227,7 +222,7 @@ void QtPainter::drawText(const TextFrame& frame) {
             if (style.style.underline) {
                 p.fillRect(QRectF(x0, para.ascent + style.underlinePos - style.underlineWidth / 2, e.width,
                                   style.underlineWidth),
-                           qColor(style.style.underlineColor));
+                           toQColor(style.style.underlineColor));
             }
         }
         p.restore();
@@ -255,7 +250,7 @@ void QtPainter::drawVector(const VectorImage& image, const Rect& target, std::op
     image.impl().renderer->render(current_, box);
     current_->save();
     current_->setCompositionMode(QPainter::CompositionMode_SourceIn);
-    current_->fillRect(box, qColor(*tint));
+    current_->fillRect(box, toQColor(*tint));
     current_->restore();
     endLayer();
 }

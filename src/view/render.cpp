@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cmath>
 
+#include "view/qt_color.h"
 #include "view/qt_painter.h"
 #include "view/tree.h"
 
@@ -31,8 +32,7 @@ std::optional<QImage> renderImage(const View& view, const RenderOptions& o) {
     if (!(pw >= 1) || !(ph >= 1) || pw > kMaxPixels || ph > kMaxPixels) return std::nullopt;
     QImage image(static_cast<int>(pw), static_cast<int>(ph), QImage::Format_ARGB32_Premultiplied);
     if (image.isNull()) return std::nullopt;
-    image.fill(QColor::fromRgbF(static_cast<float>(o.background.red), static_cast<float>(o.background.green),
-                                static_cast<float>(o.background.blue), static_cast<float>(o.background.alpha)));
+    image.fill(toQColor(o.background));
     {
         QPainter qp(&image);
         qp.scale(o.scale, o.scale);

@@ -186,6 +186,17 @@ QFont fontFor(const ResolvedStyle& style, Glyphs glyphs) {
     return QFont(f, textDevice());
 }
 
+QFont widgetFont(const FontSpec& spec, double logicalDpi) {
+    ResolvedStyle style;
+    style.size = spec.size;
+    style.weight = spec.weight;
+    style.design = spec.design;
+    QFont f = fontFor(style);
+    // One point of the view is one logical pixel of the widget.
+    f.setPointSizeF(std::max(0.5, spec.size) * 72.0 / (logicalDpi > 0 ? logicalDpi : 96.0));
+    return f;
+}
+
 int ShapedText::Paragraph::styleAt(int i) const {
     for (const auto& r : ranges) {
         if (i >= r.start && i < r.end) return r.style;

@@ -24,6 +24,9 @@ inline constexpr double kShapingScale = 4;
 // 72-dpi device, so one point is one pixel), without hinting.
 enum class Glyphs { Text, MiddleDot, Ellipsis };
 [[nodiscard]] QFont fontFor(const ResolvedStyle& style, Glyphs glyphs = Glyphs::Text);
+// The same face, weight and fractional size for a widget of the given logical
+// dpi (a native editor), so it shows its text as the engine draws it.
+[[nodiscard]] QFont widgetFont(const FontSpec& spec, double logicalDpi);
 
 class ShapedText {
 public:

@@ -124,6 +124,31 @@ TEST(Kit, ACardDrawsItsFillAndAnInsideHairlineBehindItsContentWithoutPadding) {
     EXPECT_EQ(colorOf(seeThrough[1].paint), rmLine) << "over a translucent fill the line stays translucent";
 }
 
+TEST(Kit, AHairlineSpansTheWidthAndABorderedFillLinesItsShapeInside) {
+    const auto line = paint(view::VStack({Hairline()})).drawn;
+    ASSERT_EQ(line.size(), 1u);
+    EXPECT_EQ(colorOf(line[0].paint), rmLine);
+    expectNear(line[0].bounds, {0, 0, 300, 1});
+
+    const auto bordered = paint(BorderedFill(view::Capsule(), white).frame({.height = 30})).drawn;
+    ASSERT_EQ(bordered.size(), 2u);
+    EXPECT_EQ(colorOf(bordered[0].paint), white);
+    EXPECT_EQ(bordered[1].kind, Drawn::Kind::Stroke);
+    EXPECT_EQ(colorOf(bordered[1].paint), rmLine.over(white));
+    expectNear(bordered[1].bounds, {0.5, 0.5, 299, 29});
+    EXPECT_EQ(paint(BorderedFill(view::Capsule(), ink, std::nullopt)).drawn.size(), 1u) << "no border: the fill alone";
+}
+
+// A look is a value: a variant is the kit's look with a field changed.
+view::ButtonStyle smallLineButton() {
+    FilledButton b = lineButton();
+    b.height = 26;
+    b.radius.reset();
+    b.fullWidth = false;
+    b.insets = inset::miniLabel;
+    return b;
+}
+
 struct LookCase {
     const char* name;
     view::ButtonStyle (*style)();
@@ -156,19 +181,21 @@ TEST_P(ButtonLooks, EachStateHasItsColoursAndPlace) {
 
 INSTANTIATE_TEST_SUITE_P(
     Kit, ButtonLooks,
-    ::testing::Values(LookCase{"primary", PrimaryButtonStyle, {false, true}, white, ink, 0},
-                      LookCase{
-                          "primary pressed: black, one point lower", PrimaryButtonStyle, {true, true}, white, black, 1},
-                      LookCase{"primary disabled: ink3 on faint ink, never moves",
-                               PrimaryButtonStyle,
-                               {true, false},
-                               ink3,
-                               ink.opacity(0.08),
-                               0},
-                      LookCase{"line", LineButtonStyle, {false, true}, rmText, white, 0},
-                      LookCase{"line pressed", LineButtonStyle, {true, true}, rmText, rmButter, 0},
-                      LookCase{"go", GoButtonStyle, {false, true}, ink, rmYellow, 0},
-                      LookCase{"go pressed", GoButtonStyle, {true, true}, ink, rmYellow.opacity(0.7), 0}));
+    ::testing::Values(
+        LookCase{"primary", PrimaryButtonStyle, {false, true}, white, ink, 0},
+        LookCase{"primary pressed: black, one point lower", PrimaryButtonStyle, {true, true}, white, black, 1},
+        LookCase{"primary disabled: ink3 on faint ink, never moves",
+                 PrimaryButtonStyle,
+                 {true, false},
+                 ink3,
+                 ink.opacity(0.08),
+                 0},
+        LookCase{"line", LineButtonStyle, {false, true}, rmText, white, 0},
+        LookCase{"line pressed", LineButtonStyle, {true, true}, rmText, rmButter, 0},
+        LookCase{"go", GoButtonStyle, {false, true}, ink, rmYellow, 0},
+        LookCase{"go pressed", GoButtonStyle, {true, true}, ink, rmYellow.opacity(0.7), 0},
+        LookCase{
+            "a line look varied to a small capsule, pressed", smallLineButton, {true, true}, rmText, rmButter, 0}));
 
 TEST(ButtonStyles, PrimaryAndLineFillTheWidthThirtyHighWithTheirLabelPlaced) {
     const Tree primary = Tree::build(PrimaryButtonStyle()(NextLabel("同意并继续"), {}), {300.0, std::nullopt});
@@ -182,6 +209,15 @@ TEST(ButtonStyles, PrimaryAndLineFillTheWidthThirtyHighWithTheirLabelPlaced) {
     ASSERT_EQ(border.size(), 1u);
     expectNear(border[0].bounds, {0.5, 0.5, 299, 29});
     EXPECT_EQ(colorOf(border[0].paint), rmLine.over(white));
+}
+
+TEST(ButtonStyles, AVariedLookKeepsEverythingItDidNotChange) {
+    const Tree small = Tree::build(smallLineButton()(Text("再验证一次"), {}), {300.0, std::nullopt});
+    const auto label = small.text("再验证一次");
+    ASSERT_TRUE(label);
+    EXPECT_DOUBLE_EQ(small.size().height, 26);
+    EXPECT_DOUBLE_EQ(small.size().width, label->frame.width + 24) << "sized by its label, 12 points each side";
+    EXPECT_EQ(label->font, (view::FontSpec{12, view::Weight::Medium}));
 }
 
 TEST(ButtonStyles, GoIsAnUnderlinedPillSizedByItsLabel) {
