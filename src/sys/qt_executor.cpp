@@ -54,7 +54,9 @@ async::TimerId QtExecutor::schedule(async::Duration after, std::function<void()>
     auto id = nextId_++;
     auto* timer = new QTimer(context_.get());
     timer->setSingleShot(true);
-    timer->setTimerType(Qt::PreciseTimer);
+    // Waits of a second or more (polls, countdowns) may fire a little late and
+    // be batched with other wake-ups; spinner frames keep their pace.
+    timer->setTimerType(after >= std::chrono::seconds(1) ? Qt::CoarseTimer : Qt::PreciseTimer);
     QObject::connect(timer, &QTimer::timeout, context_.get(), [this, id, fn = std::move(fn)] {
         auto it = timers_.find(id);
         if (it == timers_.end()) return;

@@ -1,13 +1,21 @@
 #include "tenant/resources.h"
 
+#include <cmath>
+
 #include "sys/host_load.h"
 
 namespace velbrin::tenant {
 
-Resources Resources::read(const Env& env) {
-    // One previous sample for the whole process; read only from the main thread.
-    static std::optional<CpuSample> previous;
-    return read(env, previous);
+namespace {
+long long percent(double used, double total) {
+    return total > 0 ? std::llround(used / total * 100) : 0;
+}
+}  // namespace
+
+bool Resources::readsAs(const Resources& o) const {
+    return std::llround(cpu * 100) == std::llround(o.cpu * 100) &&
+           percent(memUsed, memTotal) == percent(o.memUsed, o.memTotal) &&
+           percent(diskUsed, diskTotal) == percent(o.diskUsed, o.diskTotal);
 }
 
 Resources Resources::read(const Env& env, std::optional<CpuSample>& previous) {

@@ -23,10 +23,13 @@ struct Resources {
     };
 
     bool operator==(const Resources&) const = default;
+    // Whether the resources card would read the same: equal whole percentages
+    // of CPU, memory and disk. A new sample that reads the same is not stored,
+    // so a panel is not redrawn for a change nobody can see.
+    [[nodiscard]] bool readsAs(const Resources& other) const;
 
-    // A fresh sample against the process-wide previous CPU sample, which it updates.
-    [[nodiscard]] static Resources read(const Env& env);
-    // The same against a previous sample the caller keeps.
+    // A fresh sample; the CPU share is measured since `previous`, which the
+    // caller keeps and this updates.
     [[nodiscard]] static Resources read(const Env& env, std::optional<CpuSample>& previous);
 };
 

@@ -39,7 +39,9 @@ std::optional<std::vector<BackupItem>> verifiedItems(const nlohmann::json& answe
 
 }  // namespace
 
-TenantModel::TenantModel(Env& env) : env_(env), reminders_(*env.notifier), backupsAt_(sys::distantPast()) {}
+TenantModel::TenantModel(Env& env) : env_(env), reminders_(*env.notifier), backupsAt_(sys::distantPast()) {
+    trackReads();
+}
 
 TenantModel& TenantModel::shared() {
     // Never destroyed: tasks and views may still refer to it while the process ends.
@@ -51,7 +53,7 @@ async::Task<void> TenantModel::refresh() {
     std::optional<AgentStatus> fetched = co_await LocalAgent::status(env_);
     set(status_, std::move(fetched));
     set(loaded_, true);
-    set(res_, Resources::read(env_, cpuPrevious_));
+    if (Resources sample = Resources::read(env_, cpuPrevious_); !sample.readsAs(res_)) set(res_, sample);
     set(appleSignedIn_, macHasAppleAccount(env_));
     set(uuRunning_, env_.workspace != nullptr && env_.workspace->isApplicationRunning(std::string(uuBundleId)));
 
@@ -109,10 +111,10 @@ async::Task<void> TenantModel::installUU() {
 }
 
 std::optional<BackupItem> TenantModel::foundBackup() const {
-    const bool enabled = status_ && status_->localMount && status_->localMount->backup &&
-                         status_->localMount->backup->enabled.value_or(false);
+    const auto& s = status();
+    const bool enabled = s && s->localMount && s->localMount->backup && s->localMount->backup->enabled.value_or(false);
     const BackupItem* best = nullptr;
-    for (const auto& item : backups_) {
+    for (const auto& item : backups()) {
         if (enabled && item.current) continue;
         if (!best || item.latest > best->latest) best = &item;
     }

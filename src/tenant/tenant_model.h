@@ -32,15 +32,16 @@ public:
     // The process's model, built on first use from Env::process().
     static TenantModel& shared();
 
-    [[nodiscard]] const std::optional<AgentStatus>& status() const { return status_; }
-    [[nodiscard]] bool loaded() const { return loaded_; }
-    [[nodiscard]] const Resources& res() const { return res_; }
-    [[nodiscard]] const VerifyUI& verify() const { return verify_; }
-    [[nodiscard]] bool appleSignedIn() const { return appleSignedIn_; }
-    [[nodiscard]] bool uuRunning() const { return uuRunning_; }
-    [[nodiscard]] const std::optional<async::WallTime>& uuStarting() const { return uuStarting_; }
-    [[nodiscard]] const std::vector<BackupItem>& backups() const { return backups_; }
-    [[nodiscard]] async::WallTime backupsAt() const { return backupsAt_; }
+    // Every getter reads through `read`: a view is rebuilt only for what it shows.
+    [[nodiscard]] const std::optional<AgentStatus>& status() const { return read(status_); }
+    [[nodiscard]] bool loaded() const { return read(loaded_); }
+    [[nodiscard]] const Resources& res() const { return read(res_); }
+    [[nodiscard]] const VerifyUI& verify() const { return read(verify_); }
+    [[nodiscard]] bool appleSignedIn() const { return read(appleSignedIn_); }
+    [[nodiscard]] bool uuRunning() const { return read(uuRunning_); }
+    [[nodiscard]] const std::optional<async::WallTime>& uuStarting() const { return read(uuStarting_); }
+    [[nodiscard]] const std::vector<BackupItem>& backups() const { return read(backups_); }
+    [[nodiscard]] async::WallTime backupsAt() const { return read(backupsAt_); }
 
     // Written by the gallery and by tests; the running program writes them
     // only through its operations.

@@ -54,14 +54,7 @@ View checkGlyph(bool on, ButtonState s) {
                   : ZStack({RoundedRectangle(4).fill(s.pressed ? Color::hex(0xEDEDED) : kWhite),
                             RoundedRectangle(4).strokeBorder(kBlack.opacity(0.28), 1)});
     if (on) {
-        Shape tick = Shape::custom([](const Rect& r) {
-            Path p;
-            p.moveTo({r.minX() + 0.24 * r.width, r.minY() + 0.52 * r.height});
-            p.lineTo({r.minX() + 0.43 * r.width, r.minY() + 0.70 * r.height});
-            p.lineTo({r.minX() + 0.77 * r.width, r.minY() + 0.32 * r.height});
-            return p;
-        });
-        box = ZStack({box, tick.stroke(kWhite, {1.8, LineCap::Round, LineJoin::Round})});
+        box = ZStack({box, Shape::custom(checkMarkPath).stroke(kWhite, {1.8, LineCap::Round, LineJoin::Round})});
     }
     return box.frame(kSide, kSide);
 }
@@ -140,7 +133,19 @@ View TextEditor(std::string text, std::string placeholder, std::function<void(st
                                                  std::move(onChange)));
 }
 
+bool TextEditorNode::paintsLike(const Node& before, const Box& box, const Box& was) const {
+    const auto* o = dynamic_cast<const TextEditorNode*>(&before);
+    return o && o->text == text && o->placeholder == placeholder && o->placeholderColor == placeholderColor &&
+           box.env == was.env;
+}
+
 // ---- spinner ----------------------------------------------------------------
+
+bool SpinnerNode::paintsLike(const Node& before, const Box& box, const Box& was) const {
+    // The turning itself is repainted by the host's frames, not by rebuilds.
+    const auto* o = dynamic_cast<const SpinnerNode*>(&before);
+    return o && o->diameter_ == diameter_ && o->color_ == color_ && box.env.foreground == was.env.foreground;
+}
 
 void SpinnerNode::resolve(Box&, Resolver& r) const {
     r.animating = true;

@@ -33,6 +33,13 @@ public:
         box.kids[0].paint(painter, pc);
         painter.endLayer();
     }
+    bool paintsLike(const Node& before, const Box&, const Box&) const override {
+        const auto* o = dynamic_cast<const OpacityNode*>(&before);
+        return o && o->opacity_ == opacity_;
+    }
+    [[nodiscard]] std::optional<double> groupReach() const override {
+        return opacity_ > 0 && opacity_ < 1 ? std::optional<double>(kLayerMargin) : std::nullopt;
+    }
 
 private:
     double opacity_;
@@ -42,13 +49,21 @@ class ShadowNode final : public WrapNode {
 public:
     ShadowNode(View child, Shadow shadow) : WrapNode(std::move(child)), shadow_(shadow) {}
     void paint(const Box& box, Painter& painter, const PaintContext& pc) const override {
-        const double reach = kLayerMargin + 2 * shadow_.radius + std::max(std::abs(shadow_.x), std::abs(shadow_.y));
-        painter.beginLayer(Rect{0, 0, box.size.width, box.size.height}.inset(-reach), 1.0, shadow_);
+        painter.beginLayer(Rect{0, 0, box.size.width, box.size.height}.inset(-reach()), 1.0, shadow_);
         box.kids[0].paint(painter, pc);
         painter.endLayer();
     }
+    bool paintsLike(const Node& before, const Box&, const Box&) const override {
+        const auto* o = dynamic_cast<const ShadowNode*>(&before);
+        return o && o->shadow_.color == shadow_.color && o->shadow_.radius == shadow_.radius &&
+               o->shadow_.x == shadow_.x && o->shadow_.y == shadow_.y;
+    }
+    [[nodiscard]] std::optional<double> groupReach() const override { return reach(); }
 
 private:
+    [[nodiscard]] double reach() const {
+        return kLayerMargin + 2 * shadow_.radius + std::max(std::abs(shadow_.x), std::abs(shadow_.y));
+    }
     Shadow shadow_;
 };
 
@@ -103,49 +118,51 @@ private:
 
 }  // namespace
 
-namespace mod {
-
-View opacity(const View& v, double o) {
-    return View(std::make_shared<OpacityNode>(v, o));
+View Modifiers::opacity(double o) const {
+    return View(std::make_shared<OpacityNode>(asView(), o));
 }
-View shadow(const View& v, Shadow s) {
-    return View(std::make_shared<ShadowNode>(v, s));
+View Modifiers::shadow(Color color, double radius, double x, double y) const {
+    return View(std::make_shared<ShadowNode>(asView(), Shadow{color, radius, x, y}));
 }
-View disabled(const View& v, bool off) {
-    if (!off) return v;
-    return View(std::make_shared<EnvNode>(v, [](ViewEnv& e) { e.enabled = false; }));
+View Modifiers::disabled(bool off) const {
+    if (!off) return asView();
+    return View(std::make_shared<EnvNode>(asView(), [](ViewEnv& e) { e.enabled = false; }));
 }
-View help(const View& v, std::string text) {
-    return View(std::make_shared<HelpNode>(v, std::move(text)));
+View Modifiers::help(std::string text) const {
+    return View(std::make_shared<HelpNode>(asView(), std::move(text)));
 }
-View accessibilityLabel(const View& v, std::string text) {
-    return View(std::make_shared<AccessibilityNode>(v, std::move(text)));
+View Modifiers::accessibilityLabel(std::string text) const {
+    return View(std::make_shared<AccessibilityNode>(asView(), std::move(text)));
 }
-View id(const View& v, std::string key) {
-    return View(std::make_shared<IdNode>(v, std::move(key)));
+View Modifiers::id(std::string key) const {
+    return View(std::make_shared<IdNode>(asView(), std::move(key)));
 }
-View foreground(const View& v, Color c) {
-    return View(std::make_shared<EnvNode>(v, [c](ViewEnv& e) { e.foreground = c; }));
+View Modifiers::foreground(Color c) const {
+    return View(std::make_shared<EnvNode>(asView(), [c](ViewEnv& e) { e.foreground = c; }));
 }
-View font(const View& v, FontSpec f) {
-    return View(std::make_shared<EnvNode>(v, [f](ViewEnv& e) { e.font = f; }));
+View Modifiers::font(double size, Weight w, Design d) const {
+    return font(FontSpec{size, w, d});
 }
-View underline(const View& v, bool on, std::optional<Color> color) {
-    return View(std::make_shared<EnvNode>(v, [on, color](ViewEnv& e) {
+View Modifiers::font(FontSpec f) const {
+    return View(std::make_shared<EnvNode>(asView(), [f](ViewEnv& e) { e.font = f; }));
+}
+View Modifiers::underline(bool on, std::optional<Color> color) const {
+    return View(std::make_shared<EnvNode>(asView(), [on, color](ViewEnv& e) {
         e.underline = on;
         e.underlineColor = color;
     }));
 }
-View task(const View& v, std::string key, TaskFn fn) {
-    return View(std::make_shared<TaskNode>(v, std::move(key), std::move(fn)));
+View Modifiers::task(std::string key, TaskFn fn) const {
+    return View(std::make_shared<TaskNode>(asView(), std::move(key), std::move(fn)));
 }
-View lifecycle(const View& v, std::string key, Action onAppear, Action onDisappear) {
-    return View(std::make_shared<LifecycleNode>(v, std::move(key), std::move(onAppear), std::move(onDisappear)));
+View Modifiers::onAppear(std::string key, Action fn) const {
+    return View(std::make_shared<LifecycleNode>(asView(), std::move(key), std::move(fn), Action{}));
 }
-View probe(const View& v, std::function<void(Rect)> record) {
-    return View(std::make_shared<ProbeNode>(v, std::move(record)));
+View Modifiers::onDisappear(std::string key, Action fn) const {
+    return View(std::make_shared<LifecycleNode>(asView(), std::move(key), Action{}, std::move(fn)));
 }
-
-}  // namespace mod
+View Modifiers::probe(std::function<void(Rect)> record) const {
+    return View(std::make_shared<ProbeNode>(asView(), std::move(record)));
+}
 
 }  // namespace velbrin::view

@@ -44,7 +44,32 @@ ViewHost::~ViewHost() {
 }
 
 void ViewHost::watch(async::Observable& o) {
-    subscriptions_.push_back(o.subscribe([this] { invalidate(); }));
+    const async::Observable* object = &o;
+    subscriptions_.push_back(o.subscribeFields([this, object](const void* field) {
+        if (!object->tracksReads() || field == nullptr || reads_.read(object, field)) invalidate();
+    }));
+}
+
+void ViewHost::setViewport(std::optional<Rect> viewport) {
+    if (viewport == viewport_) return;
+    viewport_ = viewport;
+    if (shown_) scheduleFrame();
+}
+
+void ViewHost::repaint(const Rect& r) {
+    if (r.width <= 0 || r.height <= 0) return;
+    ++stats_.repaints;
+    stats_.repaintedArea += r.width * r.height;
+    if (onRepaint) onRepaint(r);
+}
+
+std::vector<Rect> ViewHost::visibleAnimations() const {
+    std::vector<Rect> out;
+    for (const Rect& r : tree_.animatedRects()) {
+        const Rect seen = viewport_ ? r.intersected(*viewport_) : r;
+        if (seen.width > 0 && seen.height > 0) out.push_back(seen);
+    }
+    return out;
 }
 
 void ViewHost::setShown(bool shown) {
@@ -97,7 +122,12 @@ void ViewHost::rebuildNow() {
         return;
     }
     // A root that throws leaves the last good view on screen.
-    guarded("building a view", [&] { view_ = root_ ? root_() : View(); });
+    reads_.clear();
+    ++stats_.builds;
+    guarded("building a view", [&] {
+        async::Observable::Recording recording(reads_);
+        view_ = root_ ? root_() : View();
+    });
     dirty_ = false;
     relayout();
 }
@@ -105,7 +135,16 @@ void ViewHost::rebuildNow() {
 void ViewHost::relayout() {
     building_ = true;
     stampClock();
-    tree_ = Tree::build(view_.frame({.width = width_, .alignment = Alignment::top}), {width_, std::nullopt}, state_);
+    ++stats_.layouts;
+    Tree next;
+    {
+        // Periodic views build their content while the tree is resolved.
+        async::Observable::Recording recording(reads_);
+        next = Tree::build(view_.frame({.width = width_, .alignment = Alignment::top}), {width_, std::nullopt}, state_);
+    }
+    const Size before = tree_.size();
+    std::vector<Rect> changed = next.changedSince(tree_);
+    tree_ = std::move(next);
     building_ = false;
     if (shown_) {
         syncTasks();
@@ -117,7 +156,11 @@ void ViewHost::relayout() {
         if (onResize) onResize(s);
     }
     if (onLayout) onLayout();
-    if (onRepaint) onRepaint();
+    if (s != before) {
+        repaint({0, 0, std::max(s.width, before.width), std::max(s.height, before.height)});
+    } else {
+        for (const Rect& r : changed) repaint(r.intersected({0, 0, s.width, s.height}));
+    }
     // A handler above may have changed what the view shows.
     if (dirty_ && shown_) invalidate();
 }
@@ -177,18 +220,25 @@ void ViewHost::scheduleTimers() {
             auto alive = weak.lock();
             if (!alive || !*alive) return;
             (*alive)->rebuildTimer_ = 0;
-            (*alive)->rebuildNow();
+            // A periodic view's time moved on: the same view laid out anew, not the root rebuilt.
+            (*alive)->relayout();
         });
     }
-    if (tree_.animating()) {
+    scheduleFrame();
+}
+
+void ViewHost::scheduleFrame() {
+    if (frameTimer_) async::current().cancelTimer(std::exchange(frameTimer_, 0));
+    std::weak_ptr<ViewHost*> weak = self_;
+    if (!visibleAnimations().empty()) {
         frameTimer_ = async::current().schedule(async::seconds(kFrameSeconds), [weak] {
             auto alive = weak.lock();
             if (!alive || !*alive) return;
             ViewHost& host = **alive;
             host.frameTimer_ = 0;
             host.stampClock();
-            if (host.onRepaint) host.onRepaint();
-            if (host.shown_ && host.tree_.animating()) host.scheduleTimers();
+            for (const Rect& r : host.visibleAnimations()) host.repaint(r);
+            if (host.shown_) host.scheduleFrame();
         });
     }
 }

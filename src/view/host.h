@@ -23,6 +23,12 @@ class Painter;
 // once per loop turn after a change, runs the view's tasks while shown, tracks
 // the pressed control, and asks for timers only while something animates or
 // shows time. An idle host schedules nothing.
+//
+// Cost follows change: a build records the fields it read of the objects that
+// track their reads, and only a change of one of those rebuilds; a rebuild,
+// a press or a periodic view's tick repaints only the rectangles whose boxes
+// paint differently; a spinner's frame repaints only its visible rectangle,
+// and no frames are asked for while no spinner is in sight.
 class ViewHost {
 public:
     using Root = std::function<View()>;
@@ -32,13 +38,17 @@ public:
     ViewHost(const ViewHost&) = delete;
     ViewHost& operator=(const ViewHost&) = delete;
 
-    // Rebuilds after every change of `o` (coalesced to one rebuild per turn).
+    // Rebuilds after a change of `o` (coalesced to one rebuild per turn): any
+    // change, or, when `o` tracks its reads, a change of a field the last build read.
     void watch(async::Observable& o);
     // Tasks, appear handlers and rebuilds run only while the content is shown.
     void setShown(bool shown);
     [[nodiscard]] bool shown() const { return shown_; }
     void setWidth(double width);
     [[nodiscard]] double width() const { return width_; }
+    // The part of the root the window shows (a scrolled window shows a band):
+    // spinners outside it get no frames. Unset: all of it.
+    void setViewport(std::optional<Rect> viewport);
 
     // Asks for a rebuild on the next loop turn (or at the next show).
     void invalidate();
@@ -57,8 +67,17 @@ public:
     [[nodiscard]] std::string helpAt(Point p) const { return tree_.helpAt(p); }
     [[nodiscard]] std::uint64_t pressed() const { return state_.pressed; }
 
-    // The window system's side.
-    std::function<void()> onRepaint;
+    // What the host has done, for benchmarks and tests of cost.
+    struct Stats {
+        std::uint64_t builds = 0;    // calls of the root function
+        std::uint64_t layouts = 0;   // resolve and layout passes
+        std::uint64_t repaints = 0;  // rectangles asked to repaint
+        double repaintedArea = 0;    // their area, in square points
+    };
+    [[nodiscard]] const Stats& stats() const { return stats_; }
+
+    // The window system's side. `onRepaint` is told a rectangle of the root to repaint.
+    std::function<void(const Rect&)> onRepaint;
     std::function<void(Size)> onResize;
     std::function<void(const std::vector<MenuItem>&, Rect anchor)> onMenu;
     std::function<void()> onLayout;  // after every layout (native editors follow it)
@@ -68,8 +87,11 @@ private:
     void syncTasks();
     void stopAll();
     void scheduleTimers();
+    void scheduleFrame();
     void cancelTimers();
     void stampClock();
+    void repaint(const Rect& r);
+    [[nodiscard]] std::vector<Rect> visibleAnimations() const;
 
     Root root_;
     double width_;
@@ -82,6 +104,9 @@ private:
     bool building_ = false;
     std::uint64_t pressedId_ = 0;
     Size lastSize_{-1, -1};
+    std::optional<Rect> viewport_;
+    async::Observable::ReadLog reads_;
+    Stats stats_;
 
     std::map<std::string, async::ScopedTask> tasks_;
     std::set<std::string> appeared_;

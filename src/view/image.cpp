@@ -61,6 +61,10 @@ public:
     void paint(const Box& box, Painter& painter, const PaintContext&) const override {
         painter.drawVector(*image_, {0, 0, box.size.width, box.size.height}, options_.tint);
     }
+    bool paintsLike(const Node& before, const Box&, const Box&) const override {
+        const auto* o = dynamic_cast<const ImageNode*>(&before);
+        return o && o->image_ == image_ && o->options_.tint == options_.tint;
+    }
 
 private:
     ImageRef image_;
@@ -75,6 +79,11 @@ public:
     }
     void paint(const Box& box, Painter& painter, const PaintContext&) const override {
         if (!bitmap_.empty()) painter.drawBitmap(bitmap_, {0, 0, box.size.width, box.size.height});
+    }
+    bool paintsLike(const Node& before, const Box&, const Box&) const override {
+        const auto* o = dynamic_cast<const BitmapNode*>(&before);
+        return o && o->bitmap_.width == bitmap_.width && o->bitmap_.height == bitmap_.height &&
+               o->bitmap_.pixels == bitmap_.pixels;
     }
 
 private:

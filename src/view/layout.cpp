@@ -1,5 +1,7 @@
 #include "view/layout.h"
 
+#include <typeinfo>
+
 #include "view/painter.h"
 #include "view/resolve.h"
 
@@ -8,6 +10,14 @@ namespace velbrin::view {
 void Node::resolve(Box&, Resolver&) const {}
 
 void Node::place(Box&) const {}
+
+bool Node::index(const Box&, TreeIndex&) const {
+    return true;
+}
+
+bool Node::paintsLike(const Node& before, const Box&, const Box&) const {
+    return typeid(*this) == typeid(before);
+}
 
 std::optional<double> Node::firstBaseline(Box&, Size) const {
     return std::nullopt;

@@ -60,6 +60,7 @@ namespace velbrin::view {
 class Painter;
 class Resolver;
 struct Box;
+struct TreeIndex;
 
 // What a box inherits from the views around it.
 struct ViewEnv {
@@ -68,6 +69,7 @@ struct ViewEnv {
     FontSpec font;
     bool underline = false;
     std::optional<Color> underlineColor;
+    bool operator==(const ViewEnv&) const = default;
 };
 
 struct PaintContext {
@@ -94,6 +96,20 @@ public:
     virtual std::optional<double> firstBaseline(Box& box, Size size) const;
     // Paints the box in its own coordinates (origin at its top-left).
     virtual void paint(const Box& box, Painter& painter, const PaintContext& pc) const;
+    // Tells the tree walker what the laid-out box is (a control, a text, a
+    // clip...) and returns whether the walker goes on into its children.
+    // Default: nothing to tell; the children are walked.
+    virtual bool index(const Box& box, TreeIndex& index) const;
+    // Whether this node, in `box`, paints what `before` painted in `was`, their
+    // frames and children aside: after a rebuild only what differs is
+    // repainted. Nodes that draw anything themselves compare what they draw;
+    // the default, for nodes that only place their children, compares types.
+    [[nodiscard]] virtual bool paintsLike(const Node& before, const Box& box, const Box& was) const;
+    // Whether a change anywhere inside repaints the whole box and what it
+    // draws around itself (a group's opacity, a shadow): `reach` beyond the frame.
+    [[nodiscard]] virtual std::optional<double> groupReach() const { return std::nullopt; }
+    // Whether the box paints nothing at all, children included (a hidden view).
+    [[nodiscard]] virtual bool paintsNothing() const { return false; }
 
     // For stacks: a spacer's minimum length, or none for any other view.
     [[nodiscard]] virtual std::optional<double> spacerMinLength() const { return std::nullopt; }

@@ -17,7 +17,22 @@ Size WrapNode::sizeThatFits(Box& box, Proposal p) const {
 }
 
 void WrapNode::place(Box& box) const {
-    placeKid(box.kids[0], {0, 0, box.size.width, box.size.height}, Alignment::center);
+    Box& kid = box.kids[0];
+    const Rect f = childFrame(box, box.size);
+    kid.origin = f.origin();
+    kid.layout(f.size());
+}
+
+Rect WrapNode::childFrame(Box& box, Size size) const {
+    const Size s = box.kids[0].measure(Proposal::of(size));
+    return {(size.width - s.width) / 2, (size.height - s.height) / 2, s.width, s.height};
+}
+
+std::optional<double> WrapNode::baselineThroughChild(Box& box, Size size) const {
+    const Rect f = childFrame(box, size);
+    auto b = box.kids[0].baseline(f.size());
+    if (!b) return std::nullopt;
+    return f.y + *b;
 }
 
 std::optional<double> WrapNode::firstBaseline(Box& box, Size size) const {
@@ -61,20 +76,15 @@ public:
             box.kids[0].measure({shrink(p.width, insets_.horizontal()), shrink(p.height, insets_.vertical())});
         return {s.width + insets_.horizontal(), s.height + insets_.vertical()};
     }
-    void place(Box& box) const override {
-        placeKid(box.kids[0],
-                 {insets_.leading, insets_.top, std::max(0.0, box.size.width - insets_.horizontal()),
-                  std::max(0.0, box.size.height - insets_.vertical())},
-                 Alignment::center);
-    }
-    std::optional<double> firstBaseline(Box& box, Size size) const override {
-        Box& kid = box.kids[0];
+    std::optional<double> firstBaseline(Box& box, Size size) const override { return baselineThroughChild(box, size); }
+
+protected:
+    [[nodiscard]] Rect childFrame(Box& box, Size size) const override {
         const Size inner{std::max(0.0, size.width - insets_.horizontal()),
                          std::max(0.0, size.height - insets_.vertical())};
-        const Size s = kid.measure(Proposal::of(inner));
-        auto b = kid.baseline(s);
-        if (!b) return std::nullopt;
-        return insets_.top + (inner.height - s.height) / 2 + *b;
+        const Size s = box.kids[0].measure(Proposal::of(inner));
+        return {insets_.leading + (inner.width - s.width) / 2, insets_.top + (inner.height - s.height) / 2, s.width,
+                s.height};
     }
 
 private:
@@ -118,19 +128,13 @@ public:
         const Size s = box.kids[0].measure(childProposal(p));
         return {h_.report(p.width, s.width), v_.report(p.height, s.height)};
     }
-    void place(Box& box) const override {
-        Box& kid = box.kids[0];
-        const Size s = kid.measure(childProposal(Proposal::of(box.size)));
-        kid.origin = {alignOffset(alignment_.horizontal, box.size.width, s.width),
-                      alignOffset(alignment_.vertical, box.size.height, s.height)};
-        kid.layout(s);
-    }
-    std::optional<double> firstBaseline(Box& box, Size size) const override {
-        Box& kid = box.kids[0];
-        const Size s = kid.measure(childProposal(Proposal::of(size)));
-        auto b = kid.baseline(s);
-        if (!b) return std::nullopt;
-        return alignOffset(alignment_.vertical, size.height, s.height) + *b;
+    std::optional<double> firstBaseline(Box& box, Size size) const override { return baselineThroughChild(box, size); }
+
+protected:
+    [[nodiscard]] Rect childFrame(Box& box, Size size) const override {
+        const Size s = box.kids[0].measure(childProposal(Proposal::of(size)));
+        return {alignOffset(alignment_.horizontal, size.width, s.width),
+                alignOffset(alignment_.vertical, size.height, s.height), s.width, s.height};
     }
 
 private:
@@ -147,18 +151,12 @@ public:
         : WrapNode(std::move(child)), horizontal_(horizontal), vertical_(vertical) {}
 
     Size sizeThatFits(Box& box, Proposal p) const override { return box.kids[0].measure(adjust(p)); }
-    void place(Box& box) const override {
-        Box& kid = box.kids[0];
-        const Size s = kid.measure(adjust(Proposal::of(box.size)));
-        kid.origin = {(box.size.width - s.width) / 2, (box.size.height - s.height) / 2};
-        kid.layout(s);
-    }
-    std::optional<double> firstBaseline(Box& box, Size size) const override {
-        Box& kid = box.kids[0];
-        const Size s = kid.measure(adjust(Proposal::of(size)));
-        auto b = kid.baseline(s);
-        if (!b) return std::nullopt;
-        return (size.height - s.height) / 2 + *b;
+    std::optional<double> firstBaseline(Box& box, Size size) const override { return baselineThroughChild(box, size); }
+
+protected:
+    [[nodiscard]] Rect childFrame(Box& box, Size size) const override {
+        const Size s = box.kids[0].measure(adjust(Proposal::of(size)));
+        return {(size.width - s.width) / 2, (size.height - s.height) / 2, s.width, s.height};
     }
 
 private:
@@ -199,6 +197,10 @@ public:
     std::optional<double> firstBaseline(Box& box, Size size) const override { return box.kids[0].baseline(size); }
     [[nodiscard]] double layoutPriority() const override { return main_.empty() ? 0 : main_.node()->layoutPriority(); }
     [[nodiscard]] bool paintsReversed() const override { return behind_; }
+    bool paintsLike(const Node& before, const Box&, const Box&) const override {
+        const auto* o = dynamic_cast<const DecorationNode*>(&before);
+        return o && o->behind_ == behind_;
+    }
     void paint(const Box& box, Painter& painter, const PaintContext& pc) const override {
         if (behind_) {
             box.kids[1].paint(painter, pc);
@@ -239,36 +241,47 @@ void ClipNode::paint(const Box& box, Painter& painter, const PaintContext& pc) c
     painter.restore();
 }
 
-namespace mod {
-
-View padding(const View& v, Insets insets) {
-    return View(std::make_shared<PaddingNode>(v, insets));
+View Modifiers::padding(double all) const {
+    return padding(Insets{all, all, all, all});
 }
-View frame(const View& v, const Frame& f) {
-    return View(std::make_shared<FrameNode>(v, f));
+View Modifiers::padding(Edge edges, double amount) const {
+    return padding(Insets::of(edges, amount));
 }
-View fixedSize(const View& v, bool horizontal, bool vertical) {
-    return View(std::make_shared<FixedSizeNode>(v, horizontal, vertical));
+View Modifiers::padding(Insets insets) const {
+    return View(std::make_shared<PaddingNode>(asView(), insets));
 }
-View layoutPriority(const View& v, double priority) {
-    return View(std::make_shared<PriorityNode>(v, priority));
+View Modifiers::frame(const Frame& f) const {
+    return View(std::make_shared<FrameNode>(asView(), f));
 }
-View background(const View& v, const View& decoration, Alignment a, bool behind) {
-    return View(std::make_shared<DecorationNode>(v, decoration, a, behind));
+View Modifiers::frame(double width, double height, Alignment a) const {
+    return frame(Frame{.width = width, .height = height, .alignment = a});
 }
-View offset(const View& v, double x, double y) {
-    return View(std::make_shared<OffsetNode>(v, x, y));
+View Modifiers::fixedSize(bool horizontal, bool vertical) const {
+    return View(std::make_shared<FixedSizeNode>(asView(), horizontal, vertical));
 }
-View clipShape(const View& v, const Shape& s) {
-    return View(std::make_shared<ClipNode>(v, s));
+View Modifiers::layoutPriority(double priority) const {
+    return View(std::make_shared<PriorityNode>(asView(), priority));
 }
-View hidden(const View& v, bool hide) {
-    return hide ? View(std::make_shared<HiddenNode>(v)) : v;
+View Modifiers::background(const View& v, Alignment a) const {
+    return View(std::make_shared<DecorationNode>(asView(), v, a, true));
 }
-View contentShape(const View& v, const Shape& s) {
-    return View(std::make_shared<ContentShapeNode>(v, s));
+View Modifiers::background(const Paint& p) const {
+    return background(Fill(p));
 }
-
-}  // namespace mod
+View Modifiers::overlay(const View& v, Alignment a) const {
+    return View(std::make_shared<DecorationNode>(asView(), v, a, false));
+}
+View Modifiers::offset(double x, double y) const {
+    return View(std::make_shared<OffsetNode>(asView(), x, y));
+}
+View Modifiers::clipShape(const Shape& s) const {
+    return View(std::make_shared<ClipNode>(asView(), s));
+}
+View Modifiers::hidden(bool hide) const {
+    return hide ? View(std::make_shared<HiddenNode>(asView())) : asView();
+}
+View Modifiers::contentShape(const Shape& s) const {
+    return View(std::make_shared<ContentShapeNode>(asView(), s));
+}
 
 }  // namespace velbrin::view

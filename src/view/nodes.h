@@ -12,6 +12,7 @@
 #include "view/resolve.h"
 #include "view/text.h"
 #include "view/text_frame.h"
+#include "view/tree_index.h"
 #include "view/view.h"
 
 namespace velbrin::view {
@@ -39,6 +40,11 @@ public:
 protected:
     // The environment the child sees.
     [[nodiscard]] virtual ViewEnv childEnv(const ViewEnv& env) const { return env; }
+    // Where the child goes (its origin and size) in a box of this size. The
+    // one rule both placing and the first baseline use; wrappers that place
+    // their child otherwise than centred at their own size override it.
+    [[nodiscard]] virtual Rect childFrame(Box& box, Size size) const;
+    [[nodiscard]] std::optional<double> baselineThroughChild(Box& box, Size size) const;
     [[nodiscard]] const View& child() const { return child_; }
 
 private:
@@ -52,12 +58,14 @@ void placeKid(Box& kid, const Rect& area, Alignment alignment);
 class HelpNode final : public WrapNode {
 public:
     HelpNode(View child, std::string text) : WrapNode(std::move(child), true), text(std::move(text)) {}
+    bool index(const Box& box, TreeIndex& index) const override;
     std::string text;
 };
 
 class AccessibilityNode final : public WrapNode {
 public:
     AccessibilityNode(View child, std::string text) : WrapNode(std::move(child), true), text(std::move(text)) {}
+    bool index(const Box& box, TreeIndex& index) const override;
     std::string text;
 };
 
@@ -65,6 +73,7 @@ class IdNode final : public WrapNode {
 public:
     IdNode(View child, std::string key) : WrapNode(std::move(child), true), key(std::move(key)) {}
     void resolve(Box& box, Resolver& r) const override;
+    bool index(const Box& box, TreeIndex& index) const override;
     std::string key;
 };
 
@@ -72,12 +81,14 @@ class ProbeNode final : public WrapNode {
 public:
     ProbeNode(View child, std::function<void(Rect)> record)
         : WrapNode(std::move(child), true), record(std::move(record)) {}
+    bool index(const Box& box, TreeIndex& index) const override;
     std::function<void(Rect)> record;
 };
 
 class ContentShapeNode final : public WrapNode {
 public:
     ContentShapeNode(View child, Shape shape) : WrapNode(std::move(child)), shape(std::move(shape)) {}
+    bool index(const Box& box, TreeIndex& index) const override;
     Shape shape;
 };
 
@@ -85,6 +96,11 @@ class ClipNode final : public WrapNode {
 public:
     ClipNode(View child, Shape shape) : WrapNode(std::move(child)), shape(std::move(shape)) {}
     void paint(const Box& box, Painter& painter, const PaintContext& pc) const override;
+    bool index(const Box& box, TreeIndex& index) const override;
+    bool paintsLike(const Node& before, const Box&, const Box&) const override {
+        const auto* o = dynamic_cast<const ClipNode*>(&before);
+        return o && o->shape == shape;
+    }
     Shape shape;
 };
 
@@ -92,6 +108,8 @@ class HiddenNode final : public WrapNode {
 public:
     explicit HiddenNode(View child) : WrapNode(std::move(child)) {}
     void paint(const Box&, Painter&, const PaintContext&) const override {}
+    bool index(const Box&, TreeIndex&) const override { return false; }
+    [[nodiscard]] bool paintsNothing() const override { return true; }
 };
 
 class ButtonNode final : public Node {
@@ -102,6 +120,7 @@ public:
     Size sizeThatFits(Box& box, Proposal p) const override { return box.kids[0].measure(p); }
     void place(Box& box) const override;
     std::optional<double> firstBaseline(Box& box, Size size) const override { return box.kids[0].baseline(size); }
+    bool index(const Box& box, TreeIndex& index) const override;
 
     Action action;
     std::vector<MenuItem> menu;   // a menu button when not empty
@@ -120,6 +139,8 @@ public:
     void place(Box& box) const override;
     std::optional<double> firstBaseline(Box& box, Size size) const override;
     void paint(const Box& box, Painter& painter, const PaintContext& pc) const override;
+    bool index(const Box& box, TreeIndex& index) const override;
+    bool paintsLike(const Node& before, const Box& box, const Box& was) const override;
     [[nodiscard]] const Text& text() const { return text_; }
     // Each run's style as resolved in this box, and what is shown after layout.
     [[nodiscard]] static std::vector<ResolvedStyle> styles(const Box& box);
@@ -136,6 +157,7 @@ public:
     Size sizeThatFits(Box& box, Proposal p) const override;
     void place(Box& box) const override;
     void paint(const Box& box, Painter& painter, const PaintContext& pc) const override;
+    bool index(const Box& box, TreeIndex& index) const override;
 
 private:
     View content_;
@@ -158,6 +180,8 @@ public:
     Size sizeThatFits(Box& box, Proposal p) const override;
     void place(Box& box) const override;
     void paint(const Box& box, Painter& painter, const PaintContext& pc) const override;
+    bool index(const Box& box, TreeIndex& index) const override;
+    bool paintsLike(const Node& before, const Box& box, const Box& was) const override;
 
     std::string text;
     std::string placeholder;
@@ -175,6 +199,8 @@ public:
     void resolve(Box& box, Resolver& r) const override;
     Size sizeThatFits(Box& box, Proposal p) const override;
     void paint(const Box& box, Painter& painter, const PaintContext& pc) const override;
+    bool index(const Box& box, TreeIndex& index) const override;
+    bool paintsLike(const Node& before, const Box& box, const Box& was) const override;
 
 private:
     double diameter_;

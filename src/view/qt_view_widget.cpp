@@ -13,15 +13,13 @@
 #include <cmath>
 
 #include "view/nodes.h"
+#include "view/qt_color.h"
 #include "view/qt_painter.h"
+#include "view/text_shaping.h"
 
 namespace velbrin::view {
 
 namespace {
-QColor qColorOf(const Color& c) {
-    return QColor::fromRgbF(static_cast<float>(c.red), static_cast<float>(c.green), static_cast<float>(c.blue),
-                            static_cast<float>(c.alpha));
-}
 Point pointOf(const QPointF& p) {
     return {p.x(), p.y()};
 }
@@ -31,7 +29,11 @@ ViewWidget::ViewWidget(ViewHost& host, Color background, QWidget* parent)
     : QWidget(parent), host_(host), background_(background) {
     setMouseTracking(true);
     setAttribute(Qt::WA_OpaquePaintEvent, background.alpha >= 1);
-    host_.onRepaint = [this] { update(); };
+    host_.onRepaint = [this](const Rect& r) {
+        // Whole pixels covering the rectangle; Qt clips the next paint to what was asked.
+        const int x = static_cast<int>(std::floor(r.minX())), y = static_cast<int>(std::floor(r.minY()));
+        update(QRect(x, y, static_cast<int>(std::ceil(r.maxX())) - x, static_cast<int>(std::ceil(r.maxY())) - y));
+    };
     host_.onLayout = [this] { syncEditors(); };
     host_.onMenu = [this](const std::vector<MenuItem>& items, Rect anchor) { openMenu(items, anchor); };
 }
@@ -51,7 +53,7 @@ void ViewWidget::paintEvent(QPaintEvent*) {
     QPainter qp(this);
     if (background_.alpha > 0) {
         qp.setCompositionMode(QPainter::CompositionMode_Source);
-        qp.fillRect(rect(), qColorOf(background_));
+        qp.fillRect(rect(), toQColor(background_));
         qp.setCompositionMode(QPainter::CompositionMode_SourceOver);
     }
     QtPainter painter(qp);
@@ -146,13 +148,10 @@ void ViewWidget::syncEditors() {
             });
             edit->show();
         }
-        QFont font;
-        font.setFamilies({QStringLiteral("Noto Sans CJK SC"), QStringLiteral("sans-serif")});
-        font.setPixelSize(std::max(1, static_cast<int>(std::lround(info.font.size))));
-        edit->setFont(font);
+        edit->setFont(widgetFont(info.font, edit->logicalDpiY()));
         QPalette pal = edit->palette();
-        pal.setColor(QPalette::Text, qColorOf(info.color));
-        pal.setColor(QPalette::PlaceholderText, qColorOf(info.placeholderColor));
+        pal.setColor(QPalette::Text, toQColor(info.color));
+        pal.setColor(QPalette::PlaceholderText, toQColor(info.placeholderColor));
         edit->setPalette(pal);
         edit->setPlaceholderText(QString::fromStdString(info.placeholder));
         // The model's text replaces the field's only when the model changed it,

@@ -29,9 +29,12 @@ void Resolver::resolveInto(Box& box, const View& view, const ViewEnv& env, std::
 }
 
 void Resolver::addChild(Box& parent, const View& view, const ViewEnv& env) {
-    const auto index = static_cast<std::uint64_t>(parent.kids.size());
+    addChild(parent, view, env, parent.kids.size());
+}
+
+void Resolver::addChild(Box& parent, const View& view, const ViewEnv& env, std::size_t slot) {
     parent.kids.emplace_back();
-    resolveInto(parent.kids.back(), view, env, mixId(parent.id, index + 1));
+    resolveInto(parent.kids.back(), view, env, mixId(parent.id, static_cast<std::uint64_t>(slot) + 1));
 }
 
 void Resolver::addKeyedChild(Box& parent, const View& view, const ViewEnv& env, const std::string& key) {

@@ -31,8 +31,12 @@ public:
 
     [[nodiscard]] const HostState& host() const { return host_; }
 
-    // Resolves `view` as the next child of `parent`.
+    // Resolves `view` as the next child of `parent`. Its identity is its slot:
+    // the place it was declared in among its parent's children, counting the
+    // empty ones (a conditional child that is absent keeps its slot, so its
+    // later siblings keep theirs). By default the slot is the child's position.
     void addChild(Box& parent, const View& view, const ViewEnv& env);
+    void addChild(Box& parent, const View& view, const ViewEnv& env, std::size_t slot);
     // Same, with an identity taken from a key instead of the child's position.
     void addKeyedChild(Box& parent, const View& view, const ViewEnv& env, const std::string& key);
     // A root box.

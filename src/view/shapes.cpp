@@ -36,26 +36,16 @@ public:
         }
     }
 
+    bool paintsLike(const Node& before, const Box&, const Box&) const override {
+        const auto* o = dynamic_cast<const ShapeNode*>(&before);
+        return o && o->shape_ == shape_ && o->paint_ == paint_ && o->mode_ == mode_ && o->style_ == style_;
+    }
+
 private:
     Shape shape_;
     Paint paint_;
     Mode mode_;
     StrokeStyle style_;
-};
-
-class DividerNode final : public Node {
-public:
-    DividerNode(Color color, double thickness) : color_(color), thickness_(thickness) {}
-    Size sizeThatFits(Box&, Proposal p) const override { return {p.width.value_or(0), thickness_}; }
-    void paint(const Box& box, Painter& painter, const PaintContext&) const override {
-        Path path;
-        path.addRect({0, 0, box.size.width, box.size.height});
-        painter.fill(path, color_);
-    }
-
-private:
-    Color color_;
-    double thickness_;
 };
 
 }  // namespace
@@ -74,10 +64,6 @@ View Shape::strokeBorder(Paint paint, double width) const {
 
 View Fill(Paint paint) {
     return Shape::rectangle().fill(std::move(paint));
-}
-
-View Divider(Color color, double thickness) {
-    return View(std::make_shared<DividerNode>(color, thickness));
 }
 
 }  // namespace velbrin::view

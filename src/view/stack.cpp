@@ -45,8 +45,9 @@ public:
 
     void resolve(Box& box, Resolver& r) const override {
         box.kids.reserve(children_.size());
-        for (const auto& c : children_) {
-            if (!c.empty()) r.addChild(box, c, box.env);
+        // Empty children take no room, but keep their slots: identity is by declaration.
+        for (std::size_t i = 0; i < children_.size(); ++i) {
+            if (!children_[i].empty()) r.addChild(box, children_[i], box.env, i);
         }
     }
 
@@ -236,8 +237,9 @@ public:
         : alignment_(alignment), children_(std::move(children)) {}
 
     void resolve(Box& box, Resolver& r) const override {
-        for (const auto& c : children_) {
-            if (!c.empty()) r.addChild(box, c, box.env);
+        // Empty children take no room, but keep their slots: identity is by declaration.
+        for (std::size_t i = 0; i < children_.size(); ++i) {
+            if (!children_[i].empty()) r.addChild(box, children_[i], box.env, i);
         }
     }
     Size sizeThatFits(Box& box, Proposal p) const override {

@@ -137,6 +137,10 @@ public:
         }
         if (!glyph_->fill.empty()) painter.fill(scaled(glyph_->fill, k), c);
     }
+    bool paintsLike(const Node& before, const Box& box, const Box& was) const override {
+        const auto* o = dynamic_cast<const SymbolNode*>(&before);
+        return o && o->glyph_ == glyph_ && o->weight_ == weight_ && box.env.foreground == was.env.foreground;
+    }
 
 private:
     const Glyph* glyph_;

@@ -44,13 +44,14 @@ struct ParagraphStyle {
 // run that does not say otherwise. Wraps at break opportunities (between
 // CJK characters, after spaces and punctuation; never next to U+2060), and
 // truncates the last allowed line with "…".
-class Text : public Modifiers<Text> {
+class Text final : public Modifiers {
 public:
     explicit Text(std::string text);
 
     [[nodiscard]] Text size(double points) const;
     [[nodiscard]] Text weight(Weight w) const;
     [[nodiscard]] Text font(double points, Weight w = Weight::Regular, Design d = Design::Default) const;
+    [[nodiscard]] Text font(FontSpec f) const { return font(f.size, f.weight, f.design); }
     [[nodiscard]] Text monospaced() const;
     [[nodiscard]] Text color(Color c) const;
     [[nodiscard]] Text tracking(double points) const;
@@ -62,7 +63,7 @@ public:
 
     friend Text operator+(const Text& a, const Text& b);
 
-    [[nodiscard]] View asView() const;
+    [[nodiscard]] View asView() const override;
     operator View() const { return asView(); }  // NOLINT(google-explicit-constructor)
 
     [[nodiscard]] const std::vector<TextRun>& runs() const { return runs_; }

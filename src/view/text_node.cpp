@@ -79,6 +79,12 @@ std::string TextNode::visibleText(const Box& box) {
     return box.stateAs<TextState>()->placed.visibleText();
 }
 
+bool TextNode::paintsLike(const Node& before, const Box& box, const Box& was) const {
+    const auto* o = dynamic_cast<const TextNode*>(&before);
+    return o && o->text_.runs() == text_.runs() && o->text_.style() == text_.style() &&
+           o->text_.paragraph() == text_.paragraph() && box.env == was.env;
+}
+
 void TextNode::paint(const Box& box, Painter& painter, const PaintContext&) const {
     painter.drawText(box.stateAs<TextState>()->placed);
 }

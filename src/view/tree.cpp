@@ -16,98 +16,110 @@ struct Tree::Impl {
     std::map<std::string, Action> disappear;
     std::optional<double> rebuildAfter;
     bool animating = false;
+    TreeIndex index;
 
-    struct Control {
-        const Box* box = nullptr;
-        const ButtonNode* node = nullptr;
-        Rect hitFrame;
-        Shape shape = Shape::rectangle();
-        Rect clip;
-    };
-    struct Help {
-        Rect frame;
-        Rect clip;
-        std::string text;
-    };
-    std::vector<Control> controls;
-    std::vector<Help> helps;
-    std::vector<std::pair<std::string, Rect>> ids;
-    std::vector<const Box*> texts;
-    std::vector<std::string> labels;
-    std::vector<const Box*> editors;
-    std::vector<const Box*> scrolls;
-    std::vector<std::pair<const ProbeNode*, Rect>> probes;
+    using Control = TreeIndex::Control;
 
-    void walk(Box& b, Point parent, Rect clip, bool clipped);
+    void walk(Box& b, Point parent);
     [[nodiscard]] std::string labelOf(const Box& b) const;
     [[nodiscard]] ButtonInfo info(const Control& c) const;
 };
 
 namespace {
 
-const Rect kUnclipped{-1e9, -1e9, 2e9, 2e9};
-
-// The content shape a button's body declares, following single-child wrappers.
-const Box* findContentShape(const Box& b) {
-    const Box* cur = &b;
-    while (cur) {
-        if (dynamic_cast<const ContentShapeNode*>(cur->node)) return cur;
-        if (cur->kids.size() != 1 || (cur != &b && dynamic_cast<const ButtonNode*>(cur->node))) return nullptr;
-        cur = &cur->kids[0];
-    }
-    return nullptr;
-}
-
 void collectTexts(const Box& b, std::string& out) {
-    if (auto* t = dynamic_cast<const TextNode*>(b.node)) out += t->text().plain();
-    if (dynamic_cast<const HiddenNode*>(b.node)) return;
+    TreeIndex texts;
+    // Only texts are wanted here; the walk stops where the tree hides a view.
+    if (!b.node->index(b, texts)) return;
+    if (!texts.texts.empty()) out += static_cast<const TextNode*>(b.node)->text().plain();
     for (const auto& k : b.kids) collectTexts(k, out);
 }
 
 }  // namespace
 
-void Tree::Impl::walk(Box& b, Point parent, Rect clip, bool clipped) {
+// ---- what each node type tells the walker ------------------------------------
+
+bool ButtonNode::index(const Box& box, TreeIndex& ix) const {
+    ix.controls.push_back({&box, this, box.frame, Shape::rectangle(), ix.clip});
+    ix.openControl = ix.controls.size() - 1;
+    return true;
+}
+
+bool ContentShapeNode::index(const Box& box, TreeIndex& ix) const {
+    if (ix.openControl) {
+        auto& c = ix.controls[*ix.openControl];
+        c.hitFrame = box.frame;
+        c.shape = shape;
+        ix.openControl.reset();
+    }
+    return true;
+}
+
+bool HelpNode::index(const Box& box, TreeIndex& ix) const {
+    ix.helps.push_back({box.frame, ix.clip, text});
+    return true;
+}
+
+bool IdNode::index(const Box& box, TreeIndex& ix) const {
+    ix.ids.emplace_back(key, box.frame);
+    return true;
+}
+
+bool TextNode::index(const Box& box, TreeIndex& ix) const {
+    ix.texts.push_back(&box);
+    return true;
+}
+
+bool AccessibilityNode::index(const Box&, TreeIndex& ix) const {
+    ix.labels.push_back(text);
+    return true;
+}
+
+bool TextEditorNode::index(const Box& box, TreeIndex& ix) const {
+    ix.editors.push_back(&box);
+    return true;
+}
+
+bool ProbeNode::index(const Box& box, TreeIndex& ix) const {
+    ix.probes.emplace_back(this, box.frame);
+    return true;
+}
+
+bool ScrollNode::index(const Box& box, TreeIndex& ix) const {
+    ix.scrolls.push_back(&box);
+    ix.clipTo(box.frame);
+    return true;
+}
+
+bool ClipNode::index(const Box& box, TreeIndex& ix) const {
+    ix.clipTo(box.frame);
+    return true;
+}
+
+bool SpinnerNode::index(const Box& box, TreeIndex& ix) const {
+    const Rect visible = box.frame.intersected(ix.clip);
+    if (visible.width > 0 && visible.height > 0) ix.animated.push_back({&box, visible});
+    return true;
+}
+
+// ---- the walk ----------------------------------------------------------------
+
+void Tree::Impl::walk(Box& b, Point parent) {
     b.frame = {parent.x + b.origin.x, parent.y + b.origin.y, b.size.width, b.size.height};
-    const Node* n = b.node;
-    if (dynamic_cast<const HiddenNode*>(n)) return;
-    if (auto* btn = dynamic_cast<const ButtonNode*>(n)) {
-        Control c{&b, btn, b.frame, Shape::rectangle(), clipped ? clip : kUnclipped};
-        controls.push_back(c);
-    } else if (auto* h = dynamic_cast<const HelpNode*>(n)) {
-        helps.push_back({b.frame, clipped ? clip : kUnclipped, h->text});
-    } else if (auto* id = dynamic_cast<const IdNode*>(n)) {
-        ids.emplace_back(id->key, b.frame);
-    } else if (dynamic_cast<const TextNode*>(n)) {
-        texts.push_back(&b);
-    } else if (auto* a = dynamic_cast<const AccessibilityNode*>(n)) {
-        labels.push_back(a->text);
-    } else if (dynamic_cast<const TextEditorNode*>(n)) {
-        editors.push_back(&b);
-    } else if (auto* p = dynamic_cast<const ProbeNode*>(n)) {
-        probes.emplace_back(p, b.frame);
-    } else if (dynamic_cast<const ScrollNode*>(n)) {
-        scrolls.push_back(&b);
-        clip = clipped ? clip.intersected(b.frame) : b.frame;
-        clipped = true;
-    } else if (dynamic_cast<const ClipNode*>(n)) {
-        clip = clipped ? clip.intersected(b.frame) : b.frame;
-        clipped = true;
-    }
-    const std::size_t controlIndex = controls.size();
-    const Point here{b.frame.x, b.frame.y};
-    if (n->paintsReversed()) {
-        for (auto it = b.kids.rbegin(); it != b.kids.rend(); ++it) walk(*it, here, clip, clipped);
-    } else {
-        for (auto& k : b.kids) walk(k, here, clip, clipped);
-    }
-    // The hit shape is known once the body's frames are.
-    if (controlIndex > 0 && controls[controlIndex - 1].box == &b) {
-        if (const Box* shaped = findContentShape(b)) {
-            auto& c = controls[controlIndex - 1];
-            c.hitFrame = shaped->frame;
-            c.shape = static_cast<const ContentShapeNode*>(shaped->node)->shape;
+    const Rect clip = index.clip;
+    const auto open = index.openControl;
+    if (b.node->index(b, index)) {
+        // A content shape counts for its button only along a chain of single children.
+        if (b.kids.size() != 1) index.openControl.reset();
+        const Point here{b.frame.x, b.frame.y};
+        if (b.node->paintsReversed()) {
+            for (auto it = b.kids.rbegin(); it != b.kids.rend(); ++it) walk(*it, here);
+        } else {
+            for (auto& k : b.kids) walk(k, here);
         }
     }
+    index.clip = clip;
+    index.openControl = open;
 }
 
 std::string Tree::Impl::labelOf(const Box& b) const {
@@ -124,7 +136,7 @@ ButtonInfo Tree::Impl::info(const Control& c) const {
     i.frame = c.box->frame;
     i.checked = c.node->checked;
     i.menu = !c.node->menu.empty();
-    for (const auto& h : helps) {
+    for (const auto& h : index.helps) {
         if (h.frame.contains({c.box->frame.midX(), c.box->frame.midY()})) i.help = h.text;
     }
     return i;
@@ -148,8 +160,8 @@ Tree Tree::build(const View& root, Proposal proposal, const HostState& state) {
     m.animating = r.animating;
     const Size s = m.box.measure(proposal);
     m.box.layout(s);
-    m.walk(m.box, {0, 0}, kUnclipped, false);
-    for (const auto& [probe, frame] : m.probes) {
+    m.walk(m.box, {0, 0});
+    for (const auto& [probe, frame] : m.index.probes) {
         if (probe->record) probe->record(frame);
     }
     return t;
@@ -191,8 +203,83 @@ bool Tree::animating() const {
     return impl_->animating;
 }
 
+std::vector<Rect> Tree::animatedRects() const {
+    std::vector<Rect> out;
+    for (const auto& a : impl_->index.animated) out.push_back(a.visible);
+    return out;
+}
+
+namespace {
+
+// Antialiased edges and strokes reach a little past a box's frame.
+constexpr double kPaintSlack = 2;
+
+Rect around(const Rect& r, double reach) {
+    return r.inset(-reach);
+}
+
+// Adds what differs between two boxes of the same identity; returns whether anything did.
+bool diff(const Box& now, const Box* was, std::vector<Rect>& out) {
+    if (now.node->paintsNothing() && was && was->node->paintsNothing()) return false;
+    if (!was || now.frame != was->frame || now.node->paintsNothing() || was->node->paintsNothing() ||
+        !now.node->paintsLike(*was->node, now, *was)) {
+        const double reach =
+            std::max(now.node->groupReach().value_or(0), was ? was->node->groupReach().value_or(0) : 0);
+        out.push_back(around(now.frame, kPaintSlack + reach));
+        if (was) out.push_back(around(was->frame, kPaintSlack + reach));
+        return true;
+    }
+    const std::size_t mark = out.size();
+    bool changed = false;
+    // Children are matched by identity: one that came or went is repainted
+    // where it is or was; common children in another order paint in another order.
+    std::vector<bool> matched(was->kids.size(), false);
+    std::size_t next = 0;
+    bool inOrder = true;
+    for (const auto& k : now.kids) {
+        std::size_t j = 0;
+        while (j < was->kids.size() && (matched[j] || was->kids[j].id != k.id)) ++j;
+        if (j == was->kids.size()) {
+            out.push_back(around(k.frame, kPaintSlack));
+            changed = true;
+            continue;
+        }
+        inOrder = inOrder && j >= next;
+        next = j + 1;
+        matched[j] = true;
+        changed = diff(k, &was->kids[j], out) || changed;
+    }
+    for (std::size_t j = 0; j < was->kids.size(); ++j) {
+        if (matched[j]) continue;
+        out.push_back(around(was->kids[j].frame, kPaintSlack));
+        changed = true;
+    }
+    if (!inOrder) {
+        out.push_back(around(now.frame, kPaintSlack));
+        changed = true;
+    }
+    if (changed) {
+        if (auto reach = now.node->groupReach()) {
+            out.resize(mark);
+            out.push_back(around(now.frame, kPaintSlack + *reach));
+        }
+    }
+    return changed;
+}
+
+}  // namespace
+
+std::vector<Rect> Tree::changedSince(const Tree& before) const {
+    std::vector<Rect> out;
+    if (!impl_->box.node) return out;
+    const Box* was = before.impl_->box.node ? &before.impl_->box : nullptr;
+    if (was && was->id != impl_->box.id) was = nullptr;
+    diff(impl_->box, was, out);
+    return out;
+}
+
 std::uint64_t Tree::controlAt(Point p) const {
-    for (auto it = impl_->controls.rbegin(); it != impl_->controls.rend(); ++it) {
+    for (auto it = impl_->index.controls.rbegin(); it != impl_->index.controls.rend(); ++it) {
         if (it->clip.contains(p) && it->shape.contains(it->hitFrame, p)) {
             return it->box->env.enabled ? it->box->id : 0;
         }
@@ -201,28 +288,28 @@ std::uint64_t Tree::controlAt(Point p) const {
 }
 
 bool Tree::controlContains(std::uint64_t id, Point p) const {
-    for (const auto& c : impl_->controls) {
+    for (const auto& c : impl_->index.controls) {
         if (c.box->id == id) return c.clip.contains(p) && c.shape.contains(c.hitFrame, p);
     }
     return false;
 }
 
 std::optional<ButtonInfo> Tree::control(std::uint64_t id) const {
-    for (const auto& c : impl_->controls) {
+    for (const auto& c : impl_->index.controls) {
         if (c.box->id == id) return impl_->info(c);
     }
     return std::nullopt;
 }
 
 Action Tree::actionOf(std::uint64_t id) const {
-    for (const auto& c : impl_->controls) {
+    for (const auto& c : impl_->index.controls) {
         if (c.box->id == id && c.box->env.enabled) return c.node->action;
     }
     return {};
 }
 
 std::vector<MenuItem> Tree::menuOf(std::uint64_t id) const {
-    for (const auto& c : impl_->controls) {
+    for (const auto& c : impl_->index.controls) {
         if (c.box->id == id && c.box->env.enabled) return c.node->menu;
     }
     return {};
@@ -230,14 +317,14 @@ std::vector<MenuItem> Tree::menuOf(std::uint64_t id) const {
 
 std::string Tree::helpAt(Point p) const {
     // The innermost help wins: helps are recorded outside-in.
-    for (auto it = impl_->helps.rbegin(); it != impl_->helps.rend(); ++it) {
+    for (auto it = impl_->index.helps.rbegin(); it != impl_->index.helps.rend(); ++it) {
         if (it->clip.contains(p) && it->frame.contains(p)) return it->text;
     }
     return {};
 }
 
 std::optional<ScrollInfo> Tree::scrollAt(Point p) const {
-    for (auto it = impl_->scrolls.rbegin(); it != impl_->scrolls.rend(); ++it) {
+    for (auto it = impl_->index.scrolls.rbegin(); it != impl_->index.scrolls.rend(); ++it) {
         const Box* b = *it;
         if (!b->frame.contains(p)) continue;
         auto* s = b->stateAs<ScrollState>();
@@ -248,7 +335,7 @@ std::optional<ScrollInfo> Tree::scrollAt(Point p) const {
 
 std::vector<EditorInfo> Tree::editors() const {
     std::vector<EditorInfo> out;
-    for (const Box* b : impl_->editors) {
+    for (const Box* b : impl_->index.editors) {
         auto* n = static_cast<const TextEditorNode*>(b->node);
         out.push_back({b->id, b->frame, n->text, n->placeholder, b->env.font, b->env.foreground, n->placeholderColor,
                        n->onChange});
@@ -258,14 +345,14 @@ std::vector<EditorInfo> Tree::editors() const {
 
 std::vector<std::string> Tree::texts() const {
     std::vector<std::string> out;
-    out.reserve(impl_->texts.size());
-    for (const Box* b : impl_->texts) out.push_back(static_cast<const TextNode*>(b->node)->text().plain());
+    out.reserve(impl_->index.texts.size());
+    for (const Box* b : impl_->index.texts) out.push_back(static_cast<const TextNode*>(b->node)->text().plain());
     return out;
 }
 
 std::vector<TextInfo> Tree::textInfos() const {
     std::vector<TextInfo> out;
-    for (const Box* b : impl_->texts) {
+    for (const Box* b : impl_->index.texts) {
         TextInfo i;
         i.text = static_cast<const TextNode*>(b->node)->text().plain();
         i.visible = TextNode::visibleText(*b);
@@ -301,12 +388,12 @@ bool Tree::containsText(std::string_view part) const {
 
 std::vector<ButtonInfo> Tree::buttons() const {
     std::vector<ButtonInfo> out;
-    for (const auto& c : impl_->controls) out.push_back(impl_->info(c));
+    for (const auto& c : impl_->index.controls) out.push_back(impl_->info(c));
     return out;
 }
 
 std::optional<ButtonInfo> Tree::button(std::string_view label) const {
-    for (const auto& c : impl_->controls) {
+    for (const auto& c : impl_->index.controls) {
         auto i = impl_->info(c);
         if (i.label.find(label) != std::string::npos) return i;
     }
@@ -321,7 +408,7 @@ bool Tree::tap(std::string_view label) const {
 }
 
 std::optional<Rect> Tree::frame(std::string_view id) const {
-    for (const auto& [key, f] : impl_->ids) {
+    for (const auto& [key, f] : impl_->index.ids) {
         if (key == id) return f;
     }
     return std::nullopt;
@@ -329,12 +416,12 @@ std::optional<Rect> Tree::frame(std::string_view id) const {
 
 std::vector<std::string> Tree::helps() const {
     std::vector<std::string> out;
-    for (const auto& h : impl_->helps) out.push_back(h.text);
+    for (const auto& h : impl_->index.helps) out.push_back(h.text);
     return out;
 }
 
 std::vector<std::string> Tree::accessibilityLabels() const {
-    return impl_->labels;
+    return impl_->index.labels;
 }
 
 std::vector<std::string> Tree::taskKeys() const {

@@ -81,6 +81,13 @@ public:
     [[nodiscard]] const std::map<std::string, Action>& disappearHandlers() const;
     [[nodiscard]] std::optional<double> rebuildAfter() const;  // seconds
     [[nodiscard]] bool animating() const;
+    // The animated boxes (spinners) as far as they are visible: clipped by
+    // their scroll views and clips; one scrolled out of sight is not listed.
+    [[nodiscard]] std::vector<Rect> animatedRects() const;
+    // The rectangles, in root coordinates, that paint differently from
+    // `before` (boxes matched by identity): what a host repaints after a
+    // rebuild. Empty when nothing visible changed.
+    [[nodiscard]] std::vector<Rect> changedSince(const Tree& before) const;
     // The topmost enabled control under the point (0 for none).
     [[nodiscard]] std::uint64_t controlAt(Point p) const;
     [[nodiscard]] bool controlContains(std::uint64_t id, Point p) const;

@@ -47,12 +47,13 @@ struct Shadow {
 };
 
 // Modifiers shared by View and the view-like builders (Text). Each wraps the
-// view in one thin node that changes only its sizing, placement or painting.
-template <class Self>
+// view in one thin node that changes only its sizing, placement or painting,
+// and is defined once, beside its node (modifiers.cpp, env_modifiers.cpp).
 class Modifiers {
 public:
     [[nodiscard]] View padding(double all) const;
     [[nodiscard]] View padding(Edge edges, double amount) const;
+    // Named sides: `.padding({.top = 10, .leading = 12})`.
     [[nodiscard]] View padding(Insets insets) const;
     [[nodiscard]] View frame(const Frame& f) const;
     [[nodiscard]] View frame(double width, double height, Alignment a = Alignment::center) const;
@@ -75,12 +76,14 @@ public:
     [[nodiscard]] View disabled(bool off = true) const;
     [[nodiscard]] View help(std::string text) const;
     [[nodiscard]] View accessibilityLabel(std::string text) const;
-    // A stable identity: native widgets and pressed state follow it; tests find frames by it.
+    // A stable identity for a view in a list built from data: pressed state,
+    // scroll offsets and native editors follow the key, wherever the view moves.
     [[nodiscard]] View id(std::string key) const;
 
     // Defaults for the texts and symbols inside that do not set their own.
     [[nodiscard]] View foreground(Color c) const;
     [[nodiscard]] View font(double size, Weight w = Weight::Regular, Design d = Design::Default) const;
+    [[nodiscard]] View font(FontSpec f) const;
     [[nodiscard]] View underline(bool on = true, std::optional<Color> color = {}) const;
 
     // Runs fn()'s task while a node with this key is in the shown tree.
@@ -91,14 +94,23 @@ public:
     // Reports the frame the view was given, in the root's coordinates, after every layout.
     [[nodiscard]] View probe(std::function<void(Rect)> record) const;
 
+    // Applies a function of a view: `.modifier(card)`.
     template <class F>
     [[nodiscard]] View modifier(F&& f) const;
 
-private:
-    [[nodiscard]] View self() const;
+    // The view the modifiers wrap.
+    [[nodiscard]] virtual View asView() const = 0;
+
+protected:
+    Modifiers() = default;
+    Modifiers(const Modifiers&) = default;
+    Modifiers(Modifiers&&) noexcept = default;
+    Modifiers& operator=(const Modifiers&) = default;
+    Modifiers& operator=(Modifiers&&) noexcept = default;
+    ~Modifiers() = default;
 };
 
-class View : public Modifiers<View> {
+class View final : public Modifiers {
 public:
     View() = default;  // the empty view: no size, skipped by stacks
     explicit View(std::shared_ptr<const Node> node) : node_(std::move(node)) {}
@@ -106,7 +118,7 @@ public:
     [[nodiscard]] bool empty() const { return !node_; }
     [[nodiscard]] const Node* node() const { return node_.get(); }
     [[nodiscard]] const std::shared_ptr<const Node>& shared() const { return node_; }
-    [[nodiscard]] View asView() const { return *this; }
+    [[nodiscard]] View asView() const override { return *this; }
 
 private:
     std::shared_ptr<const Node> node_;
@@ -124,8 +136,6 @@ private:
 [[nodiscard]] View ZStack(Alignment alignment, std::vector<View> children);
 // Takes what its stack leaves over, at least minLength along the stack's axis.
 [[nodiscard]] View Spacer(double minLength = 0);
-// A full-width hairline.
-[[nodiscard]] View Divider(Color color = kBlack.opacity(0.1), double thickness = 1);
 // Vertical scrolling; its host keeps the offset.
 [[nodiscard]] View ScrollView(View content);
 [[nodiscard]] inline View EmptyView() {
@@ -141,150 +151,9 @@ private:
 // Spacing a stack uses when a view says nothing.
 inline constexpr double kDefaultSpacing = 8;
 
-// ---- free functions the modifiers are built from ---------------------------
-
-namespace mod {
-View padding(const View& v, Insets insets);
-View frame(const View& v, const Frame& f);
-View fixedSize(const View& v, bool horizontal, bool vertical);
-View layoutPriority(const View& v, double priority);
-View background(const View& v, const View& decoration, Alignment a, bool behind);
-View opacity(const View& v, double o);
-View offset(const View& v, double x, double y);
-View shadow(const View& v, Shadow s);
-View clipShape(const View& v, const Shape& s);
-View hidden(const View& v, bool hide);
-View contentShape(const View& v, const Shape& s);
-View disabled(const View& v, bool off);
-View help(const View& v, std::string text);
-View accessibilityLabel(const View& v, std::string text);
-View id(const View& v, std::string key);
-View foreground(const View& v, Color c);
-View font(const View& v, FontSpec f);
-View underline(const View& v, bool on, std::optional<Color> color);
-View task(const View& v, std::string key, TaskFn fn);
-View lifecycle(const View& v, std::string key, Action onAppear, Action onDisappear);
-View probe(const View& v, std::function<void(Rect)> record);
-}  // namespace mod
-
-// ---- modifier definitions -------------------------------------------------
-
-template <class Self>
 template <class F>
-View Modifiers<Self>::modifier(F&& f) const {
-    return std::forward<F>(f)(self());
-}
-template <class Self>
-View Modifiers<Self>::self() const {
-    return static_cast<const Self&>(*this).asView();
-}
-template <class Self>
-View Modifiers<Self>::padding(double all) const {
-    return mod::padding(self(), {all, all, all, all});
-}
-template <class Self>
-View Modifiers<Self>::padding(Edge edges, double amount) const {
-    return mod::padding(self(), Insets::of(edges, amount));
-}
-template <class Self>
-View Modifiers<Self>::padding(Insets insets) const {
-    return mod::padding(self(), insets);
-}
-template <class Self>
-View Modifiers<Self>::frame(const Frame& f) const {
-    return mod::frame(self(), f);
-}
-template <class Self>
-View Modifiers<Self>::frame(double width, double height, Alignment a) const {
-    return mod::frame(self(), Frame{.width = width, .height = height, .alignment = a});
-}
-template <class Self>
-View Modifiers<Self>::fixedSize(bool horizontal, bool vertical) const {
-    return mod::fixedSize(self(), horizontal, vertical);
-}
-template <class Self>
-View Modifiers<Self>::layoutPriority(double priority) const {
-    return mod::layoutPriority(self(), priority);
-}
-template <class Self>
-View Modifiers<Self>::background(const View& v, Alignment a) const {
-    return mod::background(self(), v, a, true);
-}
-template <class Self>
-View Modifiers<Self>::background(const Paint& p) const {
-    return mod::background(self(), Fill(p), Alignment::center, true);
-}
-template <class Self>
-View Modifiers<Self>::overlay(const View& v, Alignment a) const {
-    return mod::background(self(), v, a, false);
-}
-template <class Self>
-View Modifiers<Self>::opacity(double o) const {
-    return mod::opacity(self(), o);
-}
-template <class Self>
-View Modifiers<Self>::offset(double x, double y) const {
-    return mod::offset(self(), x, y);
-}
-template <class Self>
-View Modifiers<Self>::shadow(Color color, double radius, double x, double y) const {
-    return mod::shadow(self(), Shadow{color, radius, x, y});
-}
-template <class Self>
-View Modifiers<Self>::clipShape(const Shape& s) const {
-    return mod::clipShape(self(), s);
-}
-template <class Self>
-View Modifiers<Self>::hidden(bool hide) const {
-    return mod::hidden(self(), hide);
-}
-template <class Self>
-View Modifiers<Self>::contentShape(const Shape& s) const {
-    return mod::contentShape(self(), s);
-}
-template <class Self>
-View Modifiers<Self>::disabled(bool off) const {
-    return mod::disabled(self(), off);
-}
-template <class Self>
-View Modifiers<Self>::help(std::string text) const {
-    return mod::help(self(), std::move(text));
-}
-template <class Self>
-View Modifiers<Self>::accessibilityLabel(std::string text) const {
-    return mod::accessibilityLabel(self(), std::move(text));
-}
-template <class Self>
-View Modifiers<Self>::id(std::string key) const {
-    return mod::id(self(), std::move(key));
-}
-template <class Self>
-View Modifiers<Self>::foreground(Color c) const {
-    return mod::foreground(self(), c);
-}
-template <class Self>
-View Modifiers<Self>::font(double size, Weight w, Design d) const {
-    return mod::font(self(), FontSpec{size, w, d});
-}
-template <class Self>
-View Modifiers<Self>::underline(bool on, std::optional<Color> color) const {
-    return mod::underline(self(), on, color);
-}
-template <class Self>
-View Modifiers<Self>::task(std::string key, TaskFn fn) const {
-    return mod::task(self(), std::move(key), std::move(fn));
-}
-template <class Self>
-View Modifiers<Self>::onAppear(std::string key, Action fn) const {
-    return mod::lifecycle(self(), std::move(key), std::move(fn), {});
-}
-template <class Self>
-View Modifiers<Self>::onDisappear(std::string key, Action fn) const {
-    return mod::lifecycle(self(), std::move(key), {}, std::move(fn));
-}
-template <class Self>
-View Modifiers<Self>::probe(std::function<void(Rect)> record) const {
-    return mod::probe(self(), std::move(record));
+View Modifiers::modifier(F&& f) const {
+    return std::forward<F>(f)(asView());
 }
 
 }  // namespace velbrin::view

@@ -102,5 +102,29 @@ TEST(ResourcesRead, WithoutProcMemoryComesFromMacTools) {
     EXPECT_EQ(nothing, Resources{});
 }
 
+// The resources card shows whole percentages: a sample that reads the same is no change.
+TEST(ResourcesReadsAs, OnlyAnotherWholePercentageIsAChange) {
+    const Resources base{.cpu = 0.12, .memUsed = 8e9, .memTotal = 16e9, .diskUsed = 100e9, .diskTotal = 500e9};
+    const auto with = [&](auto change) {
+        Resources r = base;
+        change(r);
+        return r;
+    };
+    const struct {
+        const char* name;
+        Resources other;
+        bool same;
+    } cases[] = {
+        {"itself", base, true},
+        {"cpu moved under half a percent", with([](Resources& r) { r.cpu = 0.1249; }), true},
+        {"cpu moved to 13%", with([](Resources& r) { r.cpu = 0.13; }), false},
+        {"a few free bytes more", with([](Resources& r) { r.diskUsed -= 4096; }), true},
+        {"memory at 51%", with([](Resources& r) { r.memUsed = 8.2e9; }), false},
+        {"no memory total reads 0%", with([](Resources& r) { r.memTotal = 0; }), false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(base.readsAs(c.other), c.same) << c.name;
+    EXPECT_TRUE(Resources{}.readsAs(Resources{.memUsed = 1, .memTotal = 0})) << "0% either way";
+}
+
 }  // namespace
 }  // namespace velbrin::tenant

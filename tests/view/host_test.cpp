@@ -313,7 +313,7 @@ TEST_F(HostTasks, OnlyAnimatedOrTimedViewsAskForTimers) {
     loop.runPosted();
     EXPECT_EQ(loop.pendingTimers(), 1u);
     int repaints = 0;
-    host.onRepaint = [&] { ++repaints; };
+    host.onRepaint = [&](const Rect&) { ++repaints; };
     loop.advanceSeconds(1);
     EXPECT_GE(repaints, 7) << "about eight frames a second";
     EXPECT_LE(repaints, 9);
@@ -329,6 +329,126 @@ TEST_F(HostTasks, OnlyAnimatedOrTimedViewsAskForTimers) {
     state.bump();
     loop.runPosted();
     EXPECT_EQ(loop.pendingTimers(), 0u);
+}
+
+// A state object whose getters report their reads.
+class Document : public async::Observable {
+public:
+    Document() { trackReads(); }
+    [[nodiscard]] const std::string& percent() const { return read(percent_); }
+    void setPercent(std::string p) { set(percent_, std::move(p)); }
+    void setChecking(bool c) { set(checking_, c); }  // a field no view reads
+
+private:
+    std::string percent_ = "12%";
+    bool checking_ = false;
+};
+
+bool inside(const Rect& inner, const Rect& outer) {
+    return inner.minX() >= outer.minX() && inner.minY() >= outer.minY() && inner.maxX() <= outer.maxX() &&
+           inner.maxY() <= outer.maxY();
+}
+
+class HostCost : public testing::AsyncTest {};
+
+TEST_F(HostCost, OnlyAChangeOfAFieldTheBuildReadRebuildsAndOnlyWhatChangedIsRepainted) {
+    Document doc;
+    const ButtonStyle same = [](const View& label, ButtonState) { return label; };
+    ViewHost host(
+        [&] {
+            return VStack(HAlign::Leading, 8,
+                          {Text("本机资源"), Text(doc.percent()),
+                           Button(
+                               Text("更多"), [] {}, same)});
+        },
+        300);
+    host.watch(doc);
+    host.setShown(true);
+    std::vector<Rect> painted;
+    host.onRepaint = [&](const Rect& r) { painted.push_back(r); };
+    const auto builds = host.stats().builds;
+
+    doc.setChecking(true);
+    doc.setChecking(false);
+    doc.setPercent("12%");
+    loop.runUntilIdle();
+    EXPECT_EQ(host.stats().builds, builds) << "nothing the view read changed";
+    EXPECT_TRUE(painted.empty());
+
+    const Rect heading = host.tree().text("本机资源")->frame;
+    doc.setPercent("13%");
+    loop.runUntilIdle();
+    EXPECT_EQ(host.stats().builds, builds + 1);
+    const Rect figure = host.tree().text("13%")->frame;
+    ASSERT_FALSE(painted.empty());
+    for (const Rect& r : painted) {
+        EXPECT_TRUE(inside(r, figure.inset(-3))) << "only around the figure";
+        EXPECT_EQ(r.intersected(heading).height, 0) << "the heading is not repainted";
+    }
+
+    // A press that changes no look repaints nothing; a layout of the same view neither.
+    painted.clear();
+    const Point more = centre(host.tree().button("更多")->frame);
+    const auto layouts = host.stats().layouts;
+    host.pointerPressed(more);
+    host.pointerReleased(more);
+    EXPECT_GT(host.stats().layouts, layouts);
+    EXPECT_TRUE(painted.empty());
+}
+
+TEST_F(HostCost, ASpinnerRepaintsItsOwnRectangleAndOnlyWhileInSight) {
+    ViewHost host(
+        [] {
+            return ScrollView(VStack(HAlign::Leading, 0, {Fill(kBlack).frame(100, 400), Spinner(SpinnerSize::Mini)}))
+                .frame({.height = 200});
+        },
+        300);
+    host.setShown(true);
+    loop.runUntilIdle();
+    EXPECT_EQ(loop.pendingTimers(), 0u) << "the spinner is scrolled out of sight";
+
+    host.scrolled({50, 100}, 300);
+    ASSERT_EQ(host.tree().animatedRects().size(), 1u);
+    const Rect spinner = host.tree().animatedRects().front();
+    EXPECT_EQ(spinner.width * spinner.height, kMiniSpinner * kMiniSpinner);
+    std::vector<Rect> painted;
+    host.onRepaint = [&](const Rect& r) { painted.push_back(r); };
+    const auto builds = host.stats().builds, layouts = host.stats().layouts;
+    loop.advanceSeconds(1);
+    EXPECT_GE(painted.size(), 7u) << "about eight frames a second";
+    EXPECT_LE(painted.size(), 9u);
+    for (const Rect& r : painted) EXPECT_EQ(r, spinner);
+    EXPECT_EQ(host.stats().builds, builds) << "frames neither rebuild";
+    EXPECT_EQ(host.stats().layouts, layouts) << "nor lay out";
+
+    host.setViewport(Rect{0, 0, 300, 50});
+    painted.clear();
+    loop.advanceSeconds(1);
+    EXPECT_TRUE(painted.empty()) << "outside the window's visible band";
+    EXPECT_EQ(loop.pendingTimers(), 0u);
+}
+
+TEST_F(HostCost, APeriodicViewTicksWithoutRebuildingTheRoot) {
+    int roots = 0;
+    ViewHost host(
+        [&] {
+            ++roots;
+            return VStack(
+                {Text("重启倒计时"), Periodic(1, [](async::WallTime now) {
+                     return View(Text(std::to_string(
+                         std::chrono::duration_cast<std::chrono::seconds>(now.time_since_epoch()).count() % 60)));
+                 })});
+        },
+        300);
+    host.setShown(true);
+    std::vector<Rect> painted;
+    host.onRepaint = [&](const Rect& r) { painted.push_back(r); };
+    const Rect heading = host.tree().text("重启倒计时")->frame;
+    loop.advanceSeconds(3);
+    EXPECT_EQ(roots, 1);
+    EXPECT_GE(host.stats().layouts, 4u);
+    ASSERT_FALSE(painted.empty());
+    for (const Rect& r : painted) EXPECT_EQ(r.intersected(heading).height, 0) << "only the ticking text";
 }
 
 TEST_F(HostTasks, AThrowingViewLeavesTheLastGoodTreeAndAThrowingActionIsContained) {
