@@ -14,6 +14,7 @@
 #include "async/manual_loop.h"
 #include "sys/env.h"
 #include "tenant/fmt.h"
+#include "tenant/labels.h"
 #include "tenant/tenant_model.h"
 #include "ui/palette.h"
 #include "update/os_upgrade.h"

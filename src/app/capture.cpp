@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <fstream>
 
+#include "view/qt_color.h"
 #include "view/qt_painter.h"
 
 namespace velbrin::app {
@@ -25,8 +26,7 @@ bool writePng(const view::ViewHost& host, const std::string& path, view::Color b
     if (w < 1 || h < 1) return false;
     QImage image(w, h, QImage::Format_ARGB32_Premultiplied);
     if (image.isNull()) return false;
-    image.fill(QColor::fromRgbF(static_cast<float>(background.red), static_cast<float>(background.green),
-                                static_cast<float>(background.blue), static_cast<float>(background.alpha)));
+    image.fill(view::toQColor(background));
     {
         QPainter qp(&image);
         qp.scale(kScale, kScale);

@@ -7,6 +7,7 @@
 #include "async/executor.h"
 #include "owner/app_state.h"
 #include "tenant/fmt.h"
+#include "tenant/labels.h"
 #include "tenant/tenant_model.h"
 #include "ui/palette.h"
 #include "view/render.h"

@@ -97,8 +97,7 @@ View BkBar(double frac) {
         return p;
     });
     return view::ZStack(Alignment::leading,
-                        {view::Capsule().fill(white), view::Capsule().strokeBorder(rmLine.over(white), 1),
-                         view::when(f > 0, filled.fill(kBarFill))})
+                        {BorderedFill(view::Capsule(), white), view::when(f > 0, filled.fill(kBarFill))})
         .clipShape(view::Capsule())
         .frame(Frame{.maxWidth = view::kInfinity, .height = 7});
 }

@@ -1,3 +1,5 @@
+#include "ui/button_styles.h"
+#include "ui/kit.h"
 #include "ui/window_widgets.h"
 #include "view/text.h"
 
@@ -13,23 +15,13 @@ constexpr Color kOffLine = hex(0xC9C4B8);
 }  // namespace
 
 view::ButtonStyle WinButtonStyle(bool line) {
-    return [line](const View& label, view::ButtonState s) {
-        Color text = line ? ink : white;
-        Color fill = line ? (s.pressed ? ink.opacity(0.05).over(white) : white) : (s.pressed ? black : ink);
-        Color border = rmLine.over(fill);
-        if (!s.enabled) {
-            text = ink3;
-            fill = kOffFill;
-            border = kOffLine;
-        }
-        return label.font(12, Weight::Medium)
-            .foreground(text)
-            .padding(view::Edge::Horizontal, 18)
-            .frame(Frame{.height = 30})
-            .background(view::ZStack(
-                {view::RoundedRectangle(15).fill(fill), view::RoundedRectangle(15).strokeBorder(border, 1)}))
-            .contentShape(view::Capsule());
-    };
+    // The kit's filled look with the windows' colours and a grey disabled state.
+    return FilledButton{.radius = radius::button,
+                        .insets = {.leading = 18, .trailing = 18},
+                        .normal = line ? ButtonColors{.label = ink, .fill = white, .border = rmLine}
+                                       : ButtonColors{.label = white, .fill = ink, .border = rmLine},
+                        .pressedFill = line ? ink.opacity(0.05).over(white) : black,
+                        .disabled = ButtonColors{.label = ink3, .fill = kOffFill, .border = kOffLine}};
 }
 
 View WinButton(std::string title, view::Action action, bool line, bool enabled) {
@@ -44,9 +36,7 @@ view::ButtonStyle SmallButtonStyle(bool line) {
                         .foreground(line ? ink : white)
                         .padding(view::Edge::Horizontal, 12)
                         .frame(Frame{.height = 26});
-        View back =
-            line ? view::ZStack({view::Capsule().fill(white), view::Capsule().strokeBorder(rmLine.over(white), 1)})
-                 : view::Capsule().fill(ink);
+        View back = line ? BorderedFill(view::Capsule(), white) : view::Capsule().fill(ink);
         return body.background(back).opacity(s.pressed ? 0.8 : 1.0).contentShape(view::Capsule());
     };
 }

@@ -1,6 +1,7 @@
 // The backup window's home screen: the state block chosen by the backup's
 // key, the facts of the disk, the actions, and the list of backups.
 
+#include "tenant/backup_row_state.h"
 #include "tenant/fmt.h"
 #include "tenant/tenant_model.h"
 #include "ui/window_widgets.h"
@@ -139,7 +140,7 @@ View runningExtra(const BackupScreen& s) {
 
 View homeScreen(const BackupScreen& s) {
     const auto found = s.ctx.model.foundBackup();
-    const std::string key = tenant::BackupRowState::of(s.lm, found).key;
+    const std::string key(tenant::BackupRowState::of(s.lm, found).name());
     View block;
     if (key == "off" || key == "need") {
         block = notOn(s, key);

@@ -4,6 +4,7 @@
 
 #include "tenant/fmt.h"
 #include "tenant/tenant_model.h"
+#include "ui/kit.h"
 #include "ui/window_widgets.h"
 #include "update/os_upgrade.h"
 #include "view/text.h"
@@ -97,7 +98,7 @@ View backupList(const BackupScreen& s) {
 
     std::vector<View> rows;
     for (const BackupItem* item : ordered) {
-        if (!rows.empty()) rows.push_back(view::Divider(rmLine));
+        if (!rows.empty()) rows.push_back(ui::Hairline(rmLine));
         rows.push_back(row(s, *item));
     }
 

@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "tenant/fmt.h"
+#include "tenant/labels.h"
 #include "tenant/tenant_model.h"
 
 namespace velbrin::windows {

@@ -1,6 +1,7 @@
 #include "windows/window_frame.h"
 
-#include "tenant/fmt.h"
+#include "sys/env.h"
+#include "tenant/labels.h"
 #include "ui/palette.h"
 
 namespace velbrin::windows {
@@ -16,7 +17,7 @@ view::View windowFrame(std::vector<view::View> content) {
 
 std::function<void(const std::string&)> webOpener(std::function<void(const std::string&)> given) {
     if (given) return given;
-    return [](const std::string& path) { tenant::openWeb(path); };
+    return [](const std::string& path) { tenant::openWeb(Env::process(), path); };
 }
 
 }  // namespace velbrin::windows

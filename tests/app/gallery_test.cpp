@@ -13,6 +13,7 @@
 #include "support/async_test.h"
 #include "support/test_env.h"
 #include "tenant/fmt.h"
+#include "tenant/labels.h"
 #include "tenant/tenant_model.h"
 #include "update/os_upgrade.h"
 #include "view/controls.h"

@@ -7,6 +7,7 @@
 #include "support/raw_server.h"
 #include "support/test_env.h"
 #include "support/test_server.h"
+#include "tenant/labels.h"
 #include "tenant/tenant_model.h"
 #include "tenant_fixtures.h"
 
