@@ -8,6 +8,7 @@
 #include "owner/app_state.h"
 #include "sys/env.h"
 #include "tenant/fmt.h"
+#include "tenant/labels.h"
 #include "tenant/tenant_model.h"
 #include "tenant/tenant_view.h"
 #include "update/os_upgrade.h"

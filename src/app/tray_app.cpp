@@ -21,6 +21,7 @@
 #include "sys/env.h"
 #include "sys/qt_executor.h"
 #include "tenant/fmt.h"
+#include "tenant/labels.h"
 #include "tenant/tenant_model.h"
 #include "ui/asset.h"
 #include "ui/palette.h"
