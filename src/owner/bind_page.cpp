@@ -120,8 +120,7 @@ View BindPage(AppState& s, const Env& env) {
                                     Tag("未绑定", rmPeach)),
                         codeCard(s, env), BindSteps(scanned ? 3 : 1).padding(Edge::Top, 2)})
                     .padding({2, 14, 0, 14});
-    return mod::lifecycle(
-        page, "bind-page", [&s] { s.startBinding(); }, [&s] { s.stopBinding(); });
+    return page.onAppear("bind-page", [&s] { s.startBinding(); }).onDisappear("bind-page", [&s] { s.stopBinding(); });
 }
 
 }  // namespace velbrin::owner
