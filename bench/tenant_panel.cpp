@@ -139,7 +139,7 @@ void BM_RealTenantPanel_UnchangedPoll(benchmark::State& state) {
                 return panel.view();
             },
             344);
-        host.onRepaint = [&] { ++repaints; };
+        host.onRepaint = [&](const view::Rect&) { ++repaints; };
         host.watch(panel.model);
         host.watch(panel.local);
         host.setShown(true);

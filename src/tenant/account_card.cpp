@@ -2,6 +2,7 @@
 
 #include "tenant/card_look.h"
 #include "tenant/fmt.h"
+#include "tenant/labels.h"
 #include "ui/kit.h"
 #include "ui/panel_card.h"
 #include "ui/small_buttons.h"

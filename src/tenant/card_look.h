@@ -8,6 +8,7 @@
 
 #include "async/clock.h"
 #include "tenant/fmt.h"
+#include "tenant/labels.h"
 #include "ui/palette.h"
 #include "view/color.h"
 

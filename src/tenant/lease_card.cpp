@@ -4,6 +4,7 @@
 
 #include "tenant/card_look.h"
 #include "tenant/fmt.h"
+#include "ui/kit.h"
 #include "ui/panel_card.h"
 #include "ui/small_buttons.h"
 #include "view/controls.h"
@@ -72,7 +73,7 @@ View leaseCardAt(const AgentStatus::Rental& r, async::WallTime now, const Action
                                                .color(ink2)
                                                .lineSpacing(2)
                                                .padding(Edge::Top, 8)),
-                      Divider(rmLine, 1).padding(Edge::Top, 9), bottom.padding(Edge::Top, 8)});
+                      Hairline(rmLine, 1).padding(Edge::Top, 9), bottom.padding(Edge::Top, 8)});
 }
 
 View LeaseCard(const AgentStatus::Rental& r, Action openRenew) {

@@ -8,6 +8,7 @@
 #include "tenant/env_card.h"
 #include "tenant/env_detail.h"
 #include "tenant/fmt.h"
+#include "tenant/labels.h"
 #include "tenant/lease_card.h"
 #include "tenant/panel_links.h"
 #include "tenant/resources_card.h"

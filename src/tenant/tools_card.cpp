@@ -1,5 +1,6 @@
 #include "tenant/tools_card.h"
 
+#include "tenant/backup_row_state.h"
 #include "tenant/card_look.h"
 #include "tenant/fmt.h"
 #include "tenant/tenant_view.h"
@@ -108,7 +109,7 @@ ToolValue mountValue(const std::optional<AgentStatus::LocalMount>& m) {
 
 ToolValue backupValue(const std::optional<AgentStatus::LocalMount>& m, const std::optional<BackupItem>& found,
                       const ToolsActions& actions) {
-    const std::string key = BackupRowState::of(m, found).key;
+    const std::string key(BackupRowState::of(m, found).name());
     const AgentStatus::Backup* b = m && m->backup ? &*m->backup : nullptr;
     ToolValue v;
     v.action = (key == "off" || key == "migdone") ? "开启 ›" : "管理 ›";

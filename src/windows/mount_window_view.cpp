@@ -2,6 +2,7 @@
 
 #include "async/sleep.h"
 #include "tenant/fmt.h"
+#include "tenant/labels.h"
 #include "tenant/tenant_model.h"
 #include "ui/window_widgets.h"
 #include "view/text.h"

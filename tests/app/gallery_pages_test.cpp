@@ -15,6 +15,7 @@
 #include "support/async_test.h"
 #include "support/test_env.h"
 #include "tenant/fmt.h"
+#include "tenant/labels.h"
 #include "tenant/tenant_model.h"
 #include "update/os_upgrade.h"
 #include "windows/backup_flow.h"
