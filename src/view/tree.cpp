@@ -226,7 +226,7 @@ bool diff(const Box& now, const Box* was, std::vector<Rect>& out) {
         const double reach =
             std::max(now.node->groupReach().value_or(0), was ? was->node->groupReach().value_or(0) : 0);
         out.push_back(around(now.frame, kPaintSlack + reach));
-        if (was) out.push_back(around(was->frame, kPaintSlack + reach));
+        if (was && was->frame != now.frame) out.push_back(around(was->frame, kPaintSlack + reach));
         return true;
     }
     const std::size_t mark = out.size();
