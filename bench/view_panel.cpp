@@ -40,6 +40,7 @@
 #include "view/host.h"
 #include "view/qt_color.h"
 #include "view/qt_painter.h"
+#include "view/qt_shadow.h"
 #include "view/render.h"
 #include "view/tree.h"
 
@@ -91,12 +92,16 @@ void measurePage(benchmark::State& state, const std::function<View()>& page) {
     QImage image = canvasFor(first);
     paintOnce(first, image);
     std::size_t boxes = 0;
+    const std::size_t blurs = shadowsBlurred();
     for (auto _ : state) {
         const Tree tree = layOut(page());
         paintOnce(tree, image);
         boxes = tree.boxCount();
     }
     state.counters["boxes"] = static_cast<double>(boxes);
+    // Shadows blurred again while warm (0 wanted: they are kept).
+    state.counters["blurs"] =
+        benchmark::Counter(static_cast<double>(shadowsBlurred() - blurs), benchmark::Counter::kAvgIterations);
 }
 
 // ---- the tenant panel ---------------------------------------------------------

@@ -11,6 +11,7 @@
 
 #include "view/image_impl.h"
 #include "view/qt_color.h"
+#include "view/qt_shadow.h"
 #include "view/text_shaping.h"
 
 namespace velbrin::view {
@@ -70,60 +71,6 @@ Qt::PenJoinStyle qJoin(LineJoin j) {
             return Qt::BevelJoin;
     }
     return Qt::MiterJoin;
-}
-
-// Three box blurs of the alpha channel approximate a Gaussian of this sigma.
-void blurAlpha(std::vector<float>& a, int w, int h, double sigma) {
-    if (sigma <= 0.1 || w <= 0 || h <= 0) return;
-    const int r = std::max(1, static_cast<int>(std::lround(std::sqrt(4.0 * sigma * sigma + 1.0) / 2.0)));
-    std::vector<float> tmp(a.size());
-    auto pass = [&](bool horizontal) {
-        const int lines = horizontal ? h : w;
-        const int len = horizontal ? w : h;
-        for (int l = 0; l < lines; ++l) {
-            auto at = [&](int i) -> float& {
-                return horizontal ? a[static_cast<std::size_t>(l) * w + i] : a[static_cast<std::size_t>(i) * w + l];
-            };
-            auto out = [&](int i) -> float& {
-                return horizontal ? tmp[static_cast<std::size_t>(l) * w + i] : tmp[static_cast<std::size_t>(i) * w + l];
-            };
-            double sum = 0;
-            for (int i = -r; i <= r; ++i) sum += (i >= 0 && i < len) ? at(i) : 0.0f;
-            for (int i = 0; i < len; ++i) {
-                out(i) = static_cast<float>(sum / (2 * r + 1));
-                const int add = i + r + 1, drop = i - r;
-                if (add < len) sum += at(add);
-                if (drop >= 0) sum -= at(drop);
-            }
-        }
-        a.swap(tmp);
-    };
-    for (int k = 0; k < 3; ++k) {
-        pass(true);
-        pass(false);
-    }
-}
-
-QImage shadowOf(const QImage& layer, const Shadow& s, double scale) {
-    const int w = layer.width(), h = layer.height();
-    std::vector<float> alpha(static_cast<std::size_t>(w) * h);
-    for (int y = 0; y < h; ++y) {
-        const auto* line = reinterpret_cast<const QRgb*>(layer.constScanLine(y));
-        for (int x = 0; x < w; ++x)
-            alpha[static_cast<std::size_t>(y) * w + x] = static_cast<float>(qAlpha(line[x])) / 255.0f;
-    }
-    blurAlpha(alpha, w, h, s.radius * scale / 2.0);
-    QImage out(w, h, QImage::Format_ARGB32_Premultiplied);
-    const QColor c = toQColor(s.color);
-    for (int y = 0; y < h; ++y) {
-        auto* line = reinterpret_cast<QRgb*>(out.scanLine(y));
-        for (int x = 0; x < w; ++x) {
-            const double a = alpha[static_cast<std::size_t>(y) * w + x] * c.alphaF();
-            line[x] = qRgba(static_cast<int>(std::lround(c.red() * a)), static_cast<int>(std::lround(c.green() * a)),
-                            static_cast<int>(std::lround(c.blue() * a)), static_cast<int>(std::lround(255 * a)));
-        }
-    }
-    return out;
 }
 
 void prepare(QPainter& p) {

@@ -83,5 +83,22 @@ TEST(Render, TintedPicturesTakeTheTintWherevertheyPaint) {
     EXPECT_EQ(out->at(35, 20), 0xFFFFFFFFu);
 }
 
+// Shadows are kept between paints: one shape of the same size must never be
+// given another's shadow, and the same shape paints the same shadow again.
+TEST(Render, ShadowsFollowTheShapeTheyAreCastBy) {
+    auto shadowed = [](Shape shape) {
+        return shape.fill(kWhite).frame(40, 40).shadow(kBlack.opacity(0.5), 6).padding(20);
+    };
+    const RenderOptions options{.width = 80, .background = kWhite};
+    const auto square = renderBitmap(shadowed(Rectangle()), options);
+    const auto circle = renderBitmap(shadowed(Circle()), options);
+    const auto squareAgain = renderBitmap(shadowed(Rectangle()), options);
+    ASSERT_TRUE(square && circle && squareAgain);
+    // Just outside the corner: in the square's shadow, far from the circle's.
+    const auto darkness = [](std::uint32_t px) { return 255 - static_cast<int>(px & 0xFF); };
+    EXPECT_GT(darkness(square->at(38, 38)), darkness(circle->at(38, 38)) + 10);
+    EXPECT_EQ(square->pixels, squareAgain->pixels);
+}
+
 }  // namespace
 }  // namespace velbrin::view
