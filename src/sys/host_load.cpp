@@ -9,6 +9,7 @@
 #include "sys/env.h"
 #include "sys/files.h"
 #include "sys/text_lines.h"
+#include "sys/utf8.h"
 
 namespace velbrin::sys {
 
@@ -177,7 +178,7 @@ std::string parseMachineInfoPrettyName(std::string_view text) {
                 out += c;
             }
         }
-        return std::string(trimmed(out));
+        return repairUtf8(trimmed(out));
     }
     return {};
 }
@@ -189,7 +190,7 @@ std::string computerName(const std::filesystem::path& hostRoot) {
     for (const auto& file : {hostRoot / "etc" / "hostname", hostRoot / "proc" / "sys" / "kernel" / "hostname"}) {
         if (auto text = readSmall(file)) {
             auto name = trimmed(*text);
-            if (!name.empty()) return std::string(name.substr(0, name.find('\n')));
+            if (!name.empty()) return repairUtf8(name.substr(0, name.find('\n')));
         }
     }
     return {};

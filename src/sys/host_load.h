@@ -65,9 +65,10 @@ struct HostLoad {
 
 // This machine's computer name: the pretty host name of etc/machine-info,
 // else etc/hostname, else proc/sys/kernel/hostname, all under `hostRoot`;
-// "" when none is set.
+// "" when none is set. Always valid UTF-8: the name is shown and sent.
 [[nodiscard]] std::string computerName(const std::filesystem::path& hostRoot);
-// PRETTY_HOSTNAME of a machine-info file (shell-style quoting), or "".
+// PRETTY_HOSTNAME of a machine-info file (shell-style quoting) as valid UTF-8
+// (ill-formed bytes become U+FFFD), or "".
 [[nodiscard]] std::string parseMachineInfoPrettyName(std::string_view text);
 
 }  // namespace velbrin::sys

@@ -42,6 +42,15 @@ TEST(ManagedParsers, EnrollmentLinesOverrideEarlierOnes) {
     for (const auto& [file, expected] : cases) EXPECT_EQ(sys::parseEnrollment(fixture(file)), expected) << file;
 }
 
+// A device name goes back to ifconfig and the server is only compared with our
+// prefix; neither is shown, so both keep the tool's bytes, UTF-8 or not.
+TEST(ManagedParsers, ToolTextsKeepTheirBytes) {
+    EXPECT_EQ(sys::parseEthernetDevices("Hardware Port: Ethernet\nDevice: en\xff\n"),
+              std::vector<std::string>{"en\xff"});
+    const auto enrollment = sys::parseEnrollment("MDM enrollment: Yes\nMDM server: https://velbrin.example/mdm\xc0\n");
+    EXPECT_EQ(enrollment, (sys::Enrollment{true, "https://velbrin.example/mdm\xc0"}));
+}
+
 MachineInfo machine(std::string chip, bool locked = false) {
     MachineInfo m;
     m.machineName = "Mac mini";

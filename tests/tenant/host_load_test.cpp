@@ -57,6 +57,23 @@ TEST(HostLoadParsers, ComputerNamePrefersThePrettyName) {
     EXPECT_EQ(sys::computerName(root), "velbrin 4827");
 }
 
+// The computer name is shown as the machine's name: bytes that are not UTF-8,
+// in either file, become U+FFFD as the file is read.
+TEST(HostLoadParsers, ComputerNameIsValidUtf8) {
+    const std::pair<std::string, std::string> prettyNames[] = {
+        {"PRETTY_HOSTNAME=\"caf\xe9 mini\"\n", "caf\uFFFD mini"},
+        {"PRETTY_HOSTNAME=mini\\\xe4\xb8\n", "mini\uFFFD"},
+        {"PRETTY_HOSTNAME='\xf0\x9f\x8d\x8e mini'\n", "\xf0\x9f\x8d\x8e mini"},
+        {"PRETTY_HOSTNAME=\xed\xa0\x80\n", "\uFFFD\uFFFD\uFFFD"},
+    };
+    for (const auto& [file, expected] : prettyNames) EXPECT_EQ(sys::parseMachineInfoPrettyName(file), expected) << file;
+
+    testing::TestEnv t;
+    const auto root = t.env.config.hostRoot;
+    writeFile(root / "etc/hostname", "mini-\xff\n");
+    EXPECT_EQ(sys::computerName(root), "mini-\uFFFD");
+}
+
 TEST(ResourcesRead, CpuShareBetweenSamples) {
     testing::TestEnv t;
     const auto proc = t.env.config.hostRoot / "proc";
