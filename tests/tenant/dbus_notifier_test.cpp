@@ -136,6 +136,41 @@ TEST_F(DbusNotifierTest, MomentPassedInSleepFiresSoonAfterWaking) {
     EXPECT_EQ(service->received[0].summary, "租期还剩 1 小时");
 }
 
+TEST_F(DbusNotifierTest, AClockJumpFiresEachReminderInTheGapOnceAndLosesNone) {
+    startService();
+    Reminders reminders(*notifier);
+    reminders.schedule(async::now() + 24h + 30min);  // the 24-hour reminder in 30 minutes, the last in 23.5 hours
+    loop.advanceSeconds(60);
+    loop.jumpWall(1h);  // a suspended laptop wakes an hour later
+    loop.advanceSeconds(15);
+    ASSERT_TRUE(holds(1));
+    EXPECT_EQ(service->received[0].summary, "租期还剩 24 小时");
+    loop.advanceSeconds(3600);
+    ASSERT_TRUE(holds(1)) << "fired once, not again";
+    EXPECT_EQ(notifier->pendingIdentifiers(), std::vector<std::string>{"rm-1h"}) << "the later one is kept";
+
+    // 23.5 hours after scheduling, in wall time.
+    loop.advanceSeconds(23.5 * 3600 - (60 + 3600 + 15 + 3600) - 30);
+    ASSERT_TRUE(holds(1));
+    loop.advanceSeconds(60);
+    ASSERT_TRUE(holds(2));
+    EXPECT_EQ(service->received[1].summary, "租期还剩 1 小时");
+    EXPECT_TRUE(notifier->pendingIdentifiers().empty());
+}
+
+TEST_F(DbusNotifierTest, AReminderKeptWhileNoServiceRunsReachesOneStartedBeforeItsMoment) {
+    Reminders reminders(*notifier);
+    reminders.schedule(async::now() + 3h);  // the last reminder in 2 hours
+    loop.advanceSeconds(3600);
+    pumpUntil([] { return false; }, kQuiet);
+    EXPECT_EQ(notifier->pendingIdentifiers(), std::vector<std::string>{"rm-1h"});
+
+    startService();
+    loop.advanceSeconds(3600);
+    ASSERT_TRUE(holds(1));
+    EXPECT_EQ(service->received[0].summary, "租期还剩 1 小时");
+}
+
 TEST_F(DbusNotifierTest, ViolationNoticesGoOutAtOnce) {
     startService();
     testing::TestEnv t;
