@@ -24,6 +24,7 @@
 #include "tenant/labels.h"
 #include "tenant/tenant_model.h"
 #include "ui/asset.h"
+#include "ui/focus_ring.h"
 #include "ui/palette.h"
 #include "update/updater.h"
 #include "view/tray_item.h"
@@ -90,6 +91,7 @@ int runTrayApp(int argc, char** argv, const CommandLine& commandLine) {
     QApplication app(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);
     QApplication::setApplicationName("velbrin");
+    ui::useKitFocusRing();
 
     sys::QtExecutor executor;
     async::setCurrent(&executor);

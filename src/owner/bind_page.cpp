@@ -6,6 +6,7 @@
 #include "owner/qr_view.h"
 #include "ui/button_styles.h"
 #include "ui/kit.h"
+#include "view/accessible.h"
 #include "view/controls.h"
 #include "view/text.h"
 
@@ -32,7 +33,9 @@ void openInBrowser(const Env& env, const std::string& url) {
 }
 
 View failedBox() {
-    View mark = ZStack({Circle().fill(rmYellow), Text("!").font(15, Weight::Medium).color(warnInk)}).frame(28, 28);
+    View mark = ZStack({Circle().fill(rmYellow), Text("!").font(15, Weight::Medium).color(warnInk)})
+                    .frame(28, 28)
+                    .modifier(Accessible{.hidden = true});
     return VStack(HAlign::Center, 10, {mark, Text("连不上 velbrin 服务器").font(12.5).color(rmText)})
         .frame(kCodeBox, kCodeBox)
         .background(RoundedRectangle(16).fill(ink.opacity(0.04)));

@@ -2,6 +2,7 @@
 
 #include "owner/bind_page.h"
 #include "ui/palette.h"
+#include "view/accessible.h"
 #include "view/text.h"
 
 namespace velbrin::owner {
@@ -46,7 +47,11 @@ View BindSteps(int now, const std::vector<std::string>& names) {
     for (int i = 1; i <= 3; ++i) {
         if (i > 1) row.push_back(connector());
         const std::string n = i <= static_cast<int>(names.size()) ? names[i - 1] : std::string();
-        row.push_back(HStack(VAlign::Center, 7, {marker(i, now), name(n, i, now)}));
+        row.push_back(HStack(VAlign::Center, 7,
+                             {marker(i, now).modifier(Accessible{.hidden = true}),
+                              name(n, i, now).modifier(Accessible{.description = i < now    ? "已完成"
+                                                                                 : i == now ? "进行中"
+                                                                                            : "未开始"})}));
     }
     return HStack(VAlign::Center, 0, std::move(row)).frame({.height = 18});
 }

@@ -4,6 +4,7 @@
 #include "owner/add_host_page.h"
 #include "ui/button_styles.h"
 #include "ui/kit.h"
+#include "view/accessible.h"
 #include "view/controls.h"
 #include "view/text.h"
 
@@ -38,7 +39,10 @@ View StatusMark(bool ok, bool attention) {
     View inside = ok          ? CheckMark().stroke(ink, {1.8, LineCap::Round, LineJoin::Round}).frame(10, 10)
                   : attention ? View(Text("!").font(11, Weight::Medium))
                               : View();
-    return ZStack({Circle().fill(fill), Circle().strokeBorder(rmLine, 1), inside}).frame(20, 20);
+    // Read out as the row's description instead.
+    return ZStack({Circle().fill(fill), Circle().strokeBorder(rmLine, 1), inside})
+        .frame(20, 20)
+        .modifier(Accessible{.hidden = true});
 }
 
 View ConditionRow(AppState& s, const Env& env, ManagedItem item) {
@@ -47,8 +51,11 @@ View ConditionRow(AppState& s, const Env& env, ManagedItem item) {
     const bool needed = required(item);
     std::string name = title(item);
     if (!needed && !ok) name += "（建议）";
-    std::vector<View> texts{
-        Text(name).font(12).color(ok ? ink : ink3).frame({.minHeight = 18, .alignment = Alignment::leading})};
+    std::vector<View> texts{Text(name)
+                                .font(12)
+                                .color(ok ? ink : ink3)
+                                .frame({.minHeight = 18, .alignment = Alignment::leading})
+                                .modifier(Accessible{.description = ok ? "已满足" : "未满足"})};
     if (auto note = managed.note.find(item); !ok && note != managed.note.end()) {
         texts.push_back(Text(note->second).font(11.5).color(ink2).lineSpacing(2.3).padding(Edge::Top, 1));
     }

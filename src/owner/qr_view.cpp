@@ -5,6 +5,7 @@
 #include "owner/qr_image.h"
 #include "ui/asset.h"
 #include "ui/palette.h"
+#include "view/accessible.h"
 #include "view/image.h"
 
 namespace velbrin::owner {
@@ -42,7 +43,9 @@ View QRView(const std::string& text) {
     return ZStack({code.padding(8), centre})
         .frame(156, 156)
         .background(tile(16).shadow(black.opacity(0.08), 12, 0, 6))
-        .accessibilityLabel("绑定二维码");
+        .accessibilityLabel("绑定二维码")
+        // A screen reader reads the link the code holds, which can be typed in anywhere.
+        .modifier(Accessible{.role = AccessibleRole::Image, .name = text, .description = "绑定二维码"});
 }
 
 }  // namespace velbrin::owner

@@ -7,6 +7,7 @@
 #include "ui/kit.h"
 #include "ui/panel_card.h"
 #include "ui/small_buttons.h"
+#include "view/accessible.h"
 #include "view/controls.h"
 #include "view/text.h"
 
@@ -44,7 +45,9 @@ View leaseCardAt(const AgentStatus::Rental& r, async::WallTime now, const Action
     View bar;
     if (r.startedAt) {
         const double frac = secondsBetween(*r.startedAt, now) / std::max(secondsBetween(*r.startedAt, end), 1.0);
-        bar = ThinBar(frac, rmText, ink.opacity(0.08), 4).padding(Edge::Top, 7);
+        bar = ThinBar(frac, rmText, ink.opacity(0.08), 4)
+                  .modifier(view::Accessible{.name = "租期"})
+                  .padding(Edge::Top, 7);
     }
 
     View bottom;

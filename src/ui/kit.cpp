@@ -1,5 +1,6 @@
 #include "ui/kit.h"
 
+#include "view/accessible.h"
 #include "view/text.h"
 
 namespace velbrin::ui {
@@ -16,7 +17,10 @@ View card(const View& content, Color fill, double r) {
 }
 
 View Tag(std::string text, Color fill) {
-    return Text(std::move(text)).font(font::fineMedium).color(statusInk(fill));
+    return Text(std::move(text))
+        .font(font::fineMedium)
+        .color(statusInk(fill))
+        .modifier(view::Accessible{.role = view::AccessibleRole::Tag});
 }
 
 View SectionLabel(std::string text) {
@@ -24,7 +28,9 @@ View SectionLabel(std::string text) {
 }
 
 View NextLabel(std::string text, bool arrow) {
-    return view::HStack(view::VAlign::Center, space::s, {Text(std::move(text)), view::when(arrow, Text("→"))});
+    return view::HStack(
+        view::VAlign::Center, space::s,
+        {Text(std::move(text)), view::when(arrow, Text("→").modifier(view::Accessible{.hidden = true}))});
 }
 
 view::Shape CheckMark() {

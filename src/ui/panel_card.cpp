@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "ui/kit.h"
+#include "view/accessible.h"
 #include "view/text.h"
 
 namespace velbrin::ui {
@@ -39,7 +40,8 @@ View ThinBar(double frac, Color color, Color track, double height) {
         return p;
     });
     return view::ZStack({view::Capsule().fill(track), filled.fill(color)})
-        .frame({.maxWidth = view::kInfinity, .height = height});
+        .frame({.maxWidth = view::kInfinity, .height = height})
+        .modifier(view::Accessible{.role = view::AccessibleRole::ProgressBar, .value = share});
 }
 
 }  // namespace velbrin::ui

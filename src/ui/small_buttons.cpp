@@ -1,5 +1,6 @@
 #include "ui/small_buttons.h"
 
+#include "view/accessible.h"
 #include "view/text.h"
 
 namespace velbrin::ui {
@@ -25,13 +26,17 @@ view::ButtonStyle MiniButtonStyle(bool line) {
 
 view::ButtonStyle TextLinkButtonStyle(Color accent) {
     return [accent](const View& label, ButtonState s) {
-        return label.font(12, Weight::Medium).foreground(s.pressed ? ink2 : ink).underline(true, accent);
+        return label.font(12, Weight::Medium)
+            .foreground(s.pressed ? ink2 : ink)
+            .underline(true, accent)
+            .modifier(view::Accessible{.role = view::AccessibleRole::Link});
     };
 }
 
 View PinkLink(std::string text, Weight weight, double size, Color accent, view::Action action) {
     return view::Button(view::Text(std::move(text)).font(size, weight).color(rmText).underline(true, accent),
-                        std::move(action), view::PlainButtonStyle());
+                        std::move(action), view::PlainButtonStyle())
+        .modifier(view::Accessible{.role = view::AccessibleRole::Link});
 }
 
 }  // namespace velbrin::ui

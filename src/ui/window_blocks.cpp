@@ -2,6 +2,7 @@
 
 #include "ui/kit.h"
 #include "ui/window_widgets.h"
+#include "view/accessible.h"
 #include "view/text.h"
 
 namespace velbrin::ui {
@@ -42,6 +43,23 @@ View StBlock::view() const {
         .background(view::RoundedRectangle(12).fill(tint));
 }
 
+namespace {
+// A line's mark in words, read with the line instead of the mark.
+std::string markWord(CheckList::Mark mark) {
+    switch (mark) {
+        case CheckList::Mark::ok:
+            return "已完成";
+        case CheckList::Mark::now:
+            return "进行中";
+        case CheckList::Mark::dim:
+            return "未开始";
+        case CheckList::Mark::warn:
+            break;
+    }
+    return "需要注意";
+}
+}  // namespace
+
 View CheckList::view() const {
     std::vector<View> rows;
     for (const auto& [mark, label] : items) {
@@ -62,8 +80,10 @@ View CheckList::view() const {
                 sign = Text("!").font(12, Weight::Medium).color(warnInk);
                 break;
         }
-        rows.push_back(HStack(VAlign::FirstTextBaseline, 7,
-                              {sign.frame(Frame{.width = 11}), Text(label).color(labelInk).lineSpacing(2)}));
+        rows.push_back(HStack(
+            VAlign::FirstTextBaseline, 7,
+            {sign.frame(Frame{.width = 11}).modifier(view::Accessible{.hidden = true}),
+             Text(label).color(labelInk).lineSpacing(2).modifier(view::Accessible{.description = markWord(mark)})}));
     }
     return VStack(HAlign::Leading, 6, std::move(rows)).font(12);
 }
@@ -99,7 +119,8 @@ View BkBar(double frac) {
     return view::ZStack(Alignment::leading,
                         {BorderedFill(view::Capsule(), white), view::when(f > 0, filled.fill(kBarFill))})
         .clipShape(view::Capsule())
-        .frame(Frame{.maxWidth = view::kInfinity, .height = 7});
+        .frame(Frame{.maxWidth = view::kInfinity, .height = 7})
+        .modifier(view::Accessible{.role = view::AccessibleRole::ProgressBar, .value = f});
 }
 
 View Confirm(std::string title, std::string text, std::string yes, view::Action onNo, view::Action onYes) {

@@ -1,6 +1,7 @@
 #include "ui/button_styles.h"
 #include "ui/kit.h"
 #include "ui/window_widgets.h"
+#include "view/accessible.h"
 #include "view/text.h"
 
 namespace velbrin::ui {
@@ -48,7 +49,8 @@ View SmallButton(std::string title, view::Action action, bool line) {
 View UnderlineLink(std::string text, view::Action action) {
     return view::Button(Text(std::move(text)).font(12).color(ink2).underline(), std::move(action),
                         view::PlainButtonStyle())
-        .fixedSize();
+        .fixedSize()
+        .modifier(view::Accessible{.role = view::AccessibleRole::Link});
 }
 
 }  // namespace velbrin::ui

@@ -1,4 +1,5 @@
 #include "ui/window_widgets.h"
+#include "view/accessible.h"
 #include "view/text.h"
 
 namespace velbrin::ui {
@@ -19,6 +20,20 @@ enum class Phase { done, current, toCome };
 Phase phaseOf(int n, int now) {
     return n < now ? Phase::done : n == now ? Phase::current : Phase::toCome;
 }
+
+// The marker in words: a screen reader hears it with the step's name instead.
+view::Accessible saidOf(int n, int now) {
+    switch (phaseOf(n, now)) {
+        case Phase::done:
+            return {.description = "已完成"};
+        case Phase::current:
+            return {.description = "进行中"};
+        case Phase::toCome:
+            break;
+    }
+    return {.description = "未开始"};
+}
+const view::Accessible kUnread{.hidden = true};
 
 constexpr double kMarker = 18;
 
@@ -77,7 +92,9 @@ View StepBar(int now, const std::vector<std::string>& names) {
     std::vector<View> row;
     for (std::size_t i = 0; i < names.size(); ++i) {
         const int n = static_cast<int>(i) + 1;
-        row.push_back(HStack(VAlign::Center, 7, {marker(n, now), name(names[i], n, now)}).fixedSize());
+        row.push_back(HStack(VAlign::Center, 7,
+                             {marker(n, now).modifier(kUnread), name(names[i], n, now).modifier(saidOf(n, now))})
+                          .fixedSize());
         if (i + 1 < names.size()) row.push_back(connector(8, 6));
     }
     return HStack(VAlign::Center, 0, std::move(row));
@@ -89,9 +106,10 @@ View PhaseBar(int now, const std::vector<std::string>& names, const std::vector<
         const int n = i + 1;
         const std::string title = i < static_cast<int>(names.size()) ? names[i] : std::string();
         const std::string sub = i < static_cast<int>(wh.size()) ? wh[i] : std::string();
-        View column =
-            VStack(HAlign::Leading, 1, {name(title, n, now), Text(sub).font(11).color(ink3).lineLimit(1).fixedSize()});
-        row.push_back(HStack(VAlign::Top, 7, {marker(n, now), column}).fixedSize());
+        View column = VStack(
+            HAlign::Leading, 1,
+            {name(title, n, now).modifier(saidOf(n, now)), Text(sub).font(11).color(ink3).lineLimit(1).fixedSize()});
+        row.push_back(HStack(VAlign::Top, 7, {marker(n, now).modifier(kUnread), column}).fixedSize());
         if (i < 2) row.push_back(connector(12, 10));
     }
     return HStack(VAlign::Top, 0, std::move(row));

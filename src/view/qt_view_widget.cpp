@@ -2,16 +2,20 @@
 
 #include <QApplication>
 #include <QHelpEvent>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QScrollArea>
 #include <QToolTip>
 #include <QWheelEvent>
 
 #include <cmath>
 
+#include "view/accessible_qt.h"
+#include "view/focus_ring.h"
 #include "view/nodes.h"
 #include "view/qt_color.h"
 #include "view/qt_painter.h"
@@ -34,8 +38,19 @@ ViewWidget::ViewWidget(ViewHost& host, Color background, QWidget* parent)
         const int x = static_cast<int>(std::floor(r.minX())), y = static_cast<int>(std::floor(r.minY()));
         update(QRect(x, y, static_cast<int>(std::ceil(r.maxX())) - x, static_cast<int>(std::ceil(r.maxY())) - y));
     };
-    host_.onLayout = [this] { syncEditors(); };
+    host_.onLayout = [this] { treeChanged(); };
     host_.onMenu = [this](const std::vector<MenuItem>& items, Rect anchor) { openMenu(items, anchor); };
+    // The keyboard reaches the controls the view draws; the focus ring shows where it is.
+    setFocusPolicy(Qt::StrongFocus);
+    installAccessibleFactory([](QObject* o) -> AccessibleBridge* {
+        auto* w = dynamic_cast<ViewWidget*>(o);
+        return w ? &w->accessibility() : nullptr;
+    });
+    a11y_ = std::make_unique<AccessibleBridge>(
+        *this, AccessibleBridge::Hooks{.tree = [this]() -> const Tree& { return host_.tree(); },
+                                       .press = [this](std::uint64_t id) { activate(id); },
+                                       .nativeEditor = [this](std::uint64_t id) { return nativeEditor(id); },
+                                       .focused = [this] { return hasFocus() ? focused_ : std::uint64_t{0}; }});
 }
 
 ViewWidget::~ViewWidget() {
@@ -58,6 +73,119 @@ void ViewWidget::paintEvent(QPaintEvent*) {
     }
     QtPainter painter(qp);
     host_.paint(painter, true);
+    // The focus ring, in the kit's look, while the keyboard is on a control of this view.
+    const FocusRingLook& look = focusRingLook();
+    if (focused_ && hasFocus() && look.ring) {
+        if (auto c = host_.tree().control(focused_)) {
+            const Rect around = c->frame.inset(-look.reach);
+            const Tree ring = Tree::build(look.ring(c->frame), {around.width, around.height});
+            qp.save();
+            qp.translate(around.x, around.y);
+            QtPainter ringPainter(qp);
+            ring.paint(ringPainter);
+            qp.restore();
+        }
+    }
+}
+
+void ViewWidget::treeChanged() {
+    syncEditors();
+    if (focused_ && !host_.tree().control(focused_) && !nativeEditor(focused_)) focused_ = 0;
+    a11y_->treeChanged();
+}
+
+void ViewWidget::activate(std::uint64_t id) {
+    const auto info = host_.tree().control(id);
+    if (!info || !info->enabled) return;
+    std::vector<MenuItem> menu = host_.tree().menuOf(id);
+    if (!menu.empty()) {
+        openMenu(menu, info->frame);
+    } else if (Action action = host_.tree().actionOf(id)) {
+        action();
+    }
+}
+
+QWidget* ViewWidget::nativeEditor(std::uint64_t id) const {
+    auto it = editors_.find(id);
+    return it == editors_.end() ? nullptr : it->second;
+}
+
+bool ViewWidget::focusFirstEditor() {
+    for (const auto& item : a11y_->items()) {
+        if (item.role != AccessibleRole::Editor || !item.enabled) continue;
+        if (QWidget* edit = nativeEditor(item.id)) {
+            focused_ = item.id;
+            edit->setFocus(Qt::OtherFocusReason);
+            return true;
+        }
+    }
+    return false;
+}
+
+void ViewWidget::repaintRing(std::uint64_t id) {
+    if (!id) return;
+    if (auto c = host_.tree().control(id)) {
+        const Rect r = c->frame.inset(-focusRingLook().reach - 1);
+        update(QRect(static_cast<int>(std::floor(r.minX())), static_cast<int>(std::floor(r.minY())),
+                     static_cast<int>(std::ceil(r.width)) + 1, static_cast<int>(std::ceil(r.height)) + 1));
+    }
+}
+
+void ViewWidget::setFocused(std::uint64_t id) {
+    const std::uint64_t was = std::exchange(focused_, id);
+    repaintRing(was);
+    if (QWidget* edit = nativeEditor(id)) {
+        edit->setFocus(Qt::TabFocusReason);
+        return;
+    }
+    if (!hasFocus()) setFocus(Qt::TabFocusReason);
+    repaintRing(id);
+    a11y_->focusMoved(id);
+    // A scrolled window brings the control into sight.
+    auto c = host_.tree().control(id);
+    auto* scroll = parentWidget() ? dynamic_cast<QScrollArea*>(parentWidget()->parentWidget()) : nullptr;
+    if (c && scroll) {
+        scroll->ensureVisible(static_cast<int>(c->frame.midX()), static_cast<int>(c->frame.midY()), 0,
+                              static_cast<int>(c->frame.height / 2) + 8);
+    }
+}
+
+bool ViewWidget::focusNextPrevChild(bool next) {
+    const auto order = focusOrder(a11y_->items());
+    if (order.empty()) return QWidget::focusNextPrevChild(next);
+    // An editor may have taken the focus by a click.
+    std::uint64_t current = focused_;
+    for (const auto& [id, edit] : editors_) {
+        if (edit->hasFocus()) current = id;
+    }
+    setFocused(nextFocus(order, current, next));
+    return true;
+}
+
+void ViewWidget::keyPressEvent(QKeyEvent* event) {
+    switch (event->key()) {
+        case Qt::Key_Space:
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            if (focused_ && host_.tree().control(focused_)) {
+                activate(focused_);
+                return;
+            }
+            break;
+        default:
+            break;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void ViewWidget::focusInEvent(QFocusEvent* event) {
+    QWidget::focusInEvent(event);
+    repaintRing(focused_);
+}
+
+void ViewWidget::focusOutEvent(QFocusEvent* event) {
+    QWidget::focusOutEvent(event);
+    repaintRing(focused_);
 }
 
 void ViewWidget::mousePressEvent(QMouseEvent* event) {
@@ -132,6 +260,8 @@ void ViewWidget::syncEditors() {
             // Focus comes from a click, not from the window opening: an editor
             // grabbing focus would also scroll its window away from the top.
             edit->setFocusPolicy(Qt::ClickFocus);
+            // Tab leaves the editor for the next control instead of typing a tab.
+            edit->setTabChangesFocus(true);
             edit->viewport()->setAutoFillBackground(false);
             edit->setAutoFillBackground(false);
             edit->setStyleSheet(QStringLiteral("QPlainTextEdit { background: transparent; }"));
@@ -154,6 +284,7 @@ void ViewWidget::syncEditors() {
         pal.setColor(QPalette::PlaceholderText, toQColor(info.placeholderColor));
         edit->setPalette(pal);
         edit->setPlaceholderText(QString::fromStdString(info.placeholder));
+        edit->setAccessibleName(QString::fromStdString(info.placeholder));
         // The model's text replaces the field's only when the model changed it,
         // not when it echoes what was typed (that would break input methods).
         if (info.text != sent_[info.id] && edit->toPlainText().toStdString() != info.text) {

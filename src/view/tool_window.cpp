@@ -1,6 +1,7 @@
 #include "view/tool_window.h"
 
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QPointer>
 #include <QScreen>
 #include <QScrollBar>
@@ -34,6 +35,14 @@ protected:
     void hideEvent(QHideEvent* e) override {
         QWidget::hideEvent(e);
         if (onShown) onShown(false);
+    }
+    void keyPressEvent(QKeyEvent* e) override {
+        // Escape closes the window as its close button would.
+        if (e->key() == Qt::Key_Escape) {
+            hide();
+            return;
+        }
+        QWidget::keyPressEvent(e);
     }
 };
 
@@ -126,6 +135,8 @@ void ToolWindow::show() {
     m.window->show();
     m.window->raise();
     m.window->activateWindow();
+    // A window with an editor opens ready for typing.
+    m.frame->content()->focusFirstEditor();
     if (first) {
         m.visibility = std::make_unique<X11Visibility>(*m.window);
         QTimer::singleShot(0, m.window.get(), [&m] { m.fit(); });

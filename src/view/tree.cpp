@@ -171,6 +171,10 @@ Size Tree::size() const {
     return impl_->box.size;
 }
 
+const Box& Tree::rootBox() const {
+    return impl_->box;
+}
+
 std::size_t Tree::boxCount() const {
     std::size_t n = 0;
     std::vector<const Box*> todo{&impl_->box};

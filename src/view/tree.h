@@ -73,6 +73,8 @@ public:
     [[nodiscard]] Size size() const;
     // Boxes in the resolved tree (every view and modifier is one).
     [[nodiscard]] std::size_t boxCount() const;
+    // The laid-out root box, for walkers outside the engine (accessibility).
+    [[nodiscard]] const Box& rootBox() const;
     void paint(Painter& painter, const PaintContext& pc = {}) const;
 
     // ---- for hosts

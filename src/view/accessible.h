@@ -1,0 +1,74 @@
+#pragma once
+
+// What assistive technology is told about a laid-out view tree: its controls,
+// texts, editors, progress bars and described pictures, flat and in reading
+// order, each keyed by its box's stable identity. Free of any window system;
+// the Qt side (accessible_qt.h) serves these items to screen readers.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "view/geometry.h"
+#include "view/view.h"
+
+namespace velbrin::view {
+
+class Tree;
+
+enum class AccessibleRole { Button, Link, CheckBox, MenuButton, Text, Tag, Editor, ProgressBar, Image, Busy };
+
+[[nodiscard]] const char* roleName(AccessibleRole role);
+
+// Says what a view is for those who cannot see it: `.modifier(Accessible{.role
+// = AccessibleRole::Tag})`. A role alone names the first control or text
+// inside. A name (or an image or progress role) makes the whole view one item
+// that stands for everything drawn inside, unless a control is inside: then
+// the name and role go to that control.
+struct Accessible {
+    std::optional<AccessibleRole> role;
+    std::string name;
+    std::string description;
+    std::optional<double> value;  // a progress bar's fraction, 0...1
+    bool hidden = false;          // drawn for the eye only (a step's number, a tick): not read
+    [[nodiscard]] View operator()(const View& v) const;
+};
+
+struct AccessibleItem {
+    std::uint64_t id = 0;  // the box's identity: stable while the view keeps its slot or key
+    AccessibleRole role = AccessibleRole::Text;
+    std::string name;
+    std::string description;
+    Rect frame;  // in root coordinates
+    bool enabled = true;
+    std::optional<bool> checked;
+    bool busy = false;
+    std::optional<double> value;  // 0...1
+    bool pressable = false;       // pressing runs what a click runs
+    std::string text;             // an editor's content
+    bool operator==(const AccessibleItem&) const = default;
+};
+
+// The items of a tree, in reading order (the order its stacks lay them out).
+[[nodiscard]] std::vector<AccessibleItem> accessibleItems(const Tree& tree);
+
+// The stops of the keyboard focus: enabled controls and editors, in reading order.
+[[nodiscard]] std::vector<std::uint64_t> focusOrder(const std::vector<AccessibleItem>& items);
+// The stop after `current` (before it when going back), wrapping round; the
+// first (or last) stop when `current` is none of them; 0 when there is none.
+[[nodiscard]] std::uint64_t nextFocus(const std::vector<std::uint64_t>& order, std::uint64_t current, bool forward);
+
+// How the items changed from one tree to the next, matched by identity.
+struct AccessibleChanges {
+    std::vector<std::uint64_t> added, removed, renamed, restated, revalued;
+    bool reordered = false;
+    [[nodiscard]] bool empty() const {
+        return added.empty() && removed.empty() && renamed.empty() && restated.empty() && revalued.empty() &&
+               !reordered;
+    }
+};
+[[nodiscard]] AccessibleChanges accessibleChanges(const std::vector<AccessibleItem>& before,
+                                                  const std::vector<AccessibleItem>& after);
+
+}  // namespace velbrin::view
