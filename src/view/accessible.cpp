@@ -105,6 +105,17 @@ public:
 
     void read(const Box& b, Said said, const std::string& help) {
         if (!readable(b)) return;
+        // Everything read below a live region is live.
+        struct LiveScope {
+            int& depth;
+            bool on;
+            ~LiveScope() {
+                if (on) --depth;
+            }
+        };
+        const auto* region = dynamic_cast<const AccessibleNode*>(b.node);
+        const LiveScope scope{liveDepth_, region && region->traits.live};
+        if (scope.on) ++liveDepth_;
         std::string helpHere = help;
         if (const auto* h = dynamic_cast<const HelpNode*>(b.node)) helpHere = h->text;
         if (const auto* a = dynamic_cast<const AccessibleNode*>(b.node)) {
@@ -150,9 +161,11 @@ public:
 
 private:
     bool consumed_ = false;
+    int liveDepth_ = 0;
 
-    static AccessibleItem base(const Box& b, const Said& said, AccessibleRole fallback) {
+    [[nodiscard]] AccessibleItem base(const Box& b, const Said& said, AccessibleRole fallback) const {
         AccessibleItem i;
+        i.live = liveDepth_ > 0;
         i.id = b.id;
         i.role = said.role.value_or(fallback);
         i.name = said.name;
@@ -256,6 +269,43 @@ std::uint64_t nextFocus(const std::vector<std::uint64_t>& order, std::uint64_t c
     const auto at = static_cast<std::size_t>(it - order.begin());
     const std::size_t n = order.size();
     return order[forward ? (at + 1) % n : (at + n - 1) % n];
+}
+
+namespace {
+bool sayable(const AccessibleItem& i) {
+    return i.live && !i.pressable && !i.name.empty();
+}
+void append(std::string& text, const std::string& more) {
+    text += (text.empty() ? "" : " ") + more;
+}
+}  // namespace
+
+std::string LiveRegionSpeaker::shown(const std::vector<AccessibleItem>& items, async::MonoTime now) {
+    std::string text;
+    for (const auto& i : items) {
+        if (!sayable(i)) continue;
+        said_[i.id] = now;
+        append(text, i.name);
+    }
+    return text;
+}
+
+std::string LiveRegionSpeaker::changed(const std::vector<AccessibleItem>& before,
+                                       const std::vector<AccessibleItem>& after, async::MonoTime now) {
+    std::map<std::uint64_t, const AccessibleItem*> was;
+    for (const auto& i : before) was.emplace(i.id, &i);
+    std::string text;
+    for (const auto& i : after) {
+        if (!sayable(i)) continue;
+        auto old = was.find(i.id);
+        const bool appeared = old == was.end();
+        if (!appeared && old->second->name == i.name) continue;
+        auto last = said_.find(i.id);
+        if (!appeared && last != said_.end() && now - last->second < gap_) continue;
+        said_[i.id] = now;
+        append(text, i.name);
+    }
+    return text;
 }
 
 AccessibleChanges accessibleChanges(const std::vector<AccessibleItem>& before,

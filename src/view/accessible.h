@@ -5,11 +5,14 @@
 // order, each keyed by its box's stable identity. Free of any window system;
 // the Qt side (accessible_qt.h) serves these items to screen readers.
 
+#include <chrono>
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "async/clock.h"
 #include "view/geometry.h"
 #include "view/view.h"
 
@@ -32,6 +35,7 @@ struct Accessible {
     std::string description;
     std::optional<double> value;  // a progress bar's fraction, 0...1
     bool hidden = false;          // drawn for the eye only (a step's number, a tick): not read
+    bool live = false;            // a live region: what appears or changes inside is said at once
     [[nodiscard]] View operator()(const View& v) const;
 };
 
@@ -47,6 +51,7 @@ struct AccessibleItem {
     std::optional<double> value;  // 0...1
     bool pressable = false;       // pressing runs what a click runs
     std::string text;             // an editor's content
+    bool live = false;            // inside a live region
     bool operator==(const AccessibleItem&) const = default;
 };
 
@@ -70,5 +75,20 @@ struct AccessibleChanges {
 };
 [[nodiscard]] AccessibleChanges accessibleChanges(const std::vector<AccessibleItem>& before,
                                                   const std::vector<AccessibleItem>& after);
+
+// What live regions say: all their texts when they appear, then at once each
+// text that appears, and a text that keeps changing (a countdown) at most
+// once per `repeatGap`.
+class LiveRegionSpeaker {
+public:
+    explicit LiveRegionSpeaker(async::Duration repeatGap = std::chrono::minutes(1)) : gap_(repeatGap) {}
+    [[nodiscard]] std::string shown(const std::vector<AccessibleItem>& items, async::MonoTime now);
+    [[nodiscard]] std::string changed(const std::vector<AccessibleItem>& before,
+                                      const std::vector<AccessibleItem>& after, async::MonoTime now);
+
+private:
+    async::Duration gap_;
+    std::map<std::uint64_t, async::MonoTime> said_;
+};
 
 }  // namespace velbrin::view

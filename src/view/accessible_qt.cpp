@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "async/executor.h"
 #include "view/tree.h"
 
 namespace velbrin::view {
@@ -169,8 +170,9 @@ private:
 // native editors standing in for the editors they cover.
 class HostWidgetInterface final : public QAccessibleWidget {
 public:
-    HostWidgetInterface(QWidget* w, AccessibleBridge& bridge)
-        : QAccessibleWidget(w, QAccessible::Client), bridge_(bridge) {}
+    HostWidgetInterface(QWidget* w, AccessibleBridge& bridge) : QAccessibleWidget(w, bridge.role()), bridge_(bridge) {}
+
+    [[nodiscard]] QAccessible::Role role() const override { return bridge_.role(); }
 
     [[nodiscard]] int childCount() const override { return static_cast<int>(bridge_.items().size()); }
     [[nodiscard]] QAccessibleInterface* child(int index) const override { return bridge_.child(index); }
@@ -311,10 +313,11 @@ void AccessibleBridge::treeChanged() {
         stale_ = true;
         return;
     }
-    const std::vector<AccessibleItem> before = items();
     stale_ = true;
-    const AccessibleChanges c = accessibleChanges(before, items());  // drops the interfaces of removed items
+    const std::vector<AccessibleItem> before = std::exchange(known_, items());  // drops removed items' interfaces
+    const AccessibleChanges c = accessibleChanges(before, known_);
     if (c.empty()) return;
+    if (widget_.isVisible()) announce(speaker_.changed(before, known_, async::monoNow()));
     // Only items someone has asked about have interfaces to tell of; the rest
     // are read fresh when asked.
     auto known = [this](std::uint64_t id) -> QAccessibleInterface* {
@@ -361,6 +364,12 @@ void AccessibleBridge::focusMoved(std::uint64_t id) {
         QAccessibleEvent e(iface, QAccessible::Focus);
         QAccessible::updateAccessibility(&e);
     }
+}
+
+void AccessibleBridge::shown() {
+    if (!QAccessible::isActive()) return;
+    known_ = items();
+    announce(speaker_.shown(known_, async::monoNow()));
 }
 
 void AccessibleBridge::announce(const std::string& text) {

@@ -39,8 +39,11 @@ public:
     void treeChanged();
     // The keyboard focus moved to this control (0: to none).
     void focusMoved(std::uint64_t id);
-    // Says `text` without moving the focus (a notice that appeared).
-    void announce(const std::string& text);
+    // The widget was shown: says what its live regions hold.
+    void shown();
+    // The role of the widget itself (a toast is an alert).
+    void setRole(QAccessible::Role role) { role_ = role; }
+    [[nodiscard]] QAccessible::Role role() const { return role_; }
 
     [[nodiscard]] const std::vector<AccessibleItem>& items();
     [[nodiscard]] const AccessibleItem* item(std::uint64_t id);
@@ -54,11 +57,16 @@ public:
 private:
     QAccessibleInterface* interfaceFor(std::uint64_t id);
     void drop(std::uint64_t id);
+    // Says `text` without moving the focus, as a live region does.
+    void announce(const std::string& text);
 
     QWidget& widget_;
     Hooks hooks_;
     std::vector<AccessibleItem> items_;
     bool stale_ = true;
+    std::vector<AccessibleItem> known_;  // as last reported, while someone listens
+    QAccessible::Role role_ = QAccessible::Client;
+    LiveRegionSpeaker speaker_;
     std::map<std::uint64_t, QAccessible::Id> registered_;
 };
 

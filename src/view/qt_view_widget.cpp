@@ -178,6 +178,11 @@ void ViewWidget::keyPressEvent(QKeyEvent* event) {
     QWidget::keyPressEvent(event);
 }
 
+void ViewWidget::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    a11y_->shown();
+}
+
 void ViewWidget::focusInEvent(QFocusEvent* event) {
     QWidget::focusInEvent(event);
     repaintRing(focused_);

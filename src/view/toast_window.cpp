@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "view/accessible_qt.h"
 #include "view/placement.h"
 #include "view/qt_view_widget.h"
 
@@ -64,7 +65,8 @@ struct Toast::Impl {
           content(std::move(c)),
           host(
               [this] {
-                  const View inner = content ? content() : View();
+                  // A notice: what it says, and each change of it, is said to the user.
+                  const View inner = (content ? content() : View()).modifier(Accessible{.live = true});
                   const View framed = inner.frame({.width = options.width});
                   if (!translucent) return framed;
                   return framed.shadow(options.shadow.color, options.shadow.radius, options.shadow.x, options.shadow.y)
@@ -86,6 +88,7 @@ struct Toast::Impl {
         if (translucent) window->setAttribute(Qt::WA_TranslucentBackground);
         window->setAttribute(Qt::WA_ShowWithoutActivating);
         window->setAttribute(Qt::WA_DeleteOnClose, false);
+        window->accessibility().setRole(QAccessible::AlertMessage);
         host.onResize = [this](Size) { place(); };
     }
 

@@ -218,5 +218,51 @@ TEST_F(AccessibleWidget, TabWalksTheEnabledControlsAndSpaceOrEnterPresses) {
     EXPECT_FALSE(counter.checked) << "Shift+Tab goes back round to the check box";
 }
 
+// A notice whose countdown changes and whose second line may appear.
+class Notice : public async::Observable {
+public:
+    int minutes = 10;
+    bool warning = false;
+    void setMinutes(int m) { set(minutes, m); }
+    void setWarning(bool on) { set(warning, on); }
+};
+
+TEST(LiveRegions, ANoticeIsSaidWhenShownANewLineAtOnceAndItsCountdownAtMostOnceAMinute) {
+    Notice notice;
+    auto items = [&notice] {
+        return accessibleItems(build(VStack({Text("将在 " + std::to_string(notice.minutes) + " 分钟后重启"),
+                                             when(notice.warning, Text("请保存你的工作")), Button("稍后", [] {})})
+                                         .modifier(Accessible{.live = true})));
+    };
+    LiveRegionSpeaker speaker;
+    const async::MonoTime t0{};
+    auto at = [&](int seconds) { return t0 + std::chrono::seconds(seconds); };
+    auto before = items();
+    EXPECT_EQ(speaker.shown(before, at(0)), "将在 10 分钟后重启") << "its texts, not its buttons";
+
+    struct Step {
+        int second;
+        int minutes;
+        bool warning;
+        const char* said;
+    };
+    const Step steps[] = {
+        {30, 9, false, ""},                  // within the minute: not said
+        {31, 9, true, "请保存你的工作"},     // a line that appears is said at once
+        {50, 9, true, ""},                   // nothing changed
+        {61, 8, true, "将在 8 分钟后重启"},  // a minute on, the countdown is said again
+        {62, 8, false, ""},                  // a line that goes says nothing
+    };
+    for (const Step& s : steps) {
+        notice.setMinutes(s.minutes);
+        notice.setWarning(s.warning);
+        auto after = items();
+        EXPECT_EQ(speaker.changed(before, after, at(s.second)), s.said) << "at " << s.second << " s";
+        before = std::move(after);
+    }
+    const auto quiet = accessibleItems(build(Text("将在 7 分钟后重启")));
+    EXPECT_EQ(LiveRegionSpeaker().shown(quiet, t0), "") << "outside a live region nothing is said";
+}
+
 }  // namespace
 }  // namespace velbrin::view
