@@ -226,19 +226,21 @@ AccessibleBridge::~AccessibleBridge() {
 }
 
 const std::vector<AccessibleItem>& AccessibleBridge::items() {
-    if (stale_) {
-        items_ = accessibleItems(hooks_.tree());
-        stale_ = false;
-        // Interfaces of items that are gone go with them; the others stay.
-        std::vector<std::uint64_t> gone;
-        for (const auto& [id, handle] : registered_) {
-            if (std::none_of(items_.begin(), items_.end(), [id = id](const AccessibleItem& i) { return i.id == id; })) {
-                gone.push_back(id);
-            }
-        }
-        for (auto id : gone) drop(id);
-    }
+    if (stale_) commit(accessibleItems(hooks_.tree()));
     return items_;
+}
+
+void AccessibleBridge::commit(std::vector<AccessibleItem> items) {
+    items_ = std::move(items);
+    stale_ = false;
+    // Interfaces of items that are gone go with them; the others stay.
+    std::vector<std::uint64_t> gone;
+    for (const auto& [id, handle] : registered_) {
+        if (std::none_of(items_.begin(), items_.end(), [id = id](const AccessibleItem& i) { return i.id == id; })) {
+            gone.push_back(id);
+        }
+    }
+    for (auto id : gone) drop(id);
 }
 
 const AccessibleItem* AccessibleBridge::item(std::uint64_t id) {
@@ -313,11 +315,20 @@ void AccessibleBridge::treeChanged() {
         stale_ = true;
         return;
     }
-    stale_ = true;
-    const std::vector<AccessibleItem> before = std::exchange(known_, items());  // drops removed items' interfaces
-    const AccessibleChanges c = accessibleChanges(before, known_);
+    // What clients were told, and what the tree holds now.
+    const std::vector<AccessibleItem> before = items();
+    std::vector<AccessibleItem> after = accessibleItems(hooks_.tree());
+    const AccessibleChanges c = accessibleChanges(before, after);
+    // Items that go are reported while they can still say where they were.
+    for (auto id : c.removed) {
+        if (auto it = registered_.find(id); it != registered_.end()) {
+            QAccessibleEvent gone(QAccessible::accessibleInterface(it->second), QAccessible::ObjectDestroyed);
+            QAccessible::updateAccessibility(&gone);
+        }
+    }
+    commit(std::move(after));
     if (c.empty()) return;
-    if (widget_.isVisible()) announce(speaker_.changed(before, known_, async::monoNow()));
+    if (widget_.isVisible()) announce(speaker_.changed(before, items_, async::monoNow()));
     // Only items someone has asked about have interfaces to tell of; the rest
     // are read fresh when asked.
     auto known = [this](std::uint64_t id) -> QAccessibleInterface* {
@@ -325,6 +336,9 @@ void AccessibleBridge::treeChanged() {
         return it == registered_.end() ? nullptr : QAccessible::accessibleInterface(it->second);
     };
     for (auto id : c.renamed) {
+        // A live region's changes are said by its speaker, at its pace, not at every tick.
+        const AccessibleItem* now = item(id);
+        if (now && now->live) continue;
         if (auto* iface = known(id)) {
             QAccessibleEvent e(iface, QAccessible::NameChanged);
             QAccessible::updateAccessibility(&e);
@@ -346,14 +360,9 @@ void AccessibleBridge::treeChanged() {
             QAccessible::updateAccessibility(&e);
         }
     }
-    if (!c.added.empty() || !c.removed.empty() || c.reordered) {
-        // The children changed: clients read the list again.
-        QAccessibleEvent e(&widget_, QAccessible::ObjectReorder);
-        QAccessible::updateAccessibility(&e);
-        for (auto id : c.added) {
-            QAccessibleEvent created(interfaceFor(id), QAccessible::ObjectCreated);
-            QAccessible::updateAccessibility(&created);
-        }
+    for (auto id : c.added) {
+        QAccessibleEvent created(interfaceFor(id), QAccessible::ObjectCreated);
+        QAccessible::updateAccessibility(&created);
     }
 }
 
@@ -368,15 +377,13 @@ void AccessibleBridge::focusMoved(std::uint64_t id) {
 
 void AccessibleBridge::shown() {
     if (!QAccessible::isActive()) return;
-    known_ = items();
-    announce(speaker_.shown(known_, async::monoNow()));
+    announce(speaker_.shown(items(), async::monoNow()));
 }
 
 void AccessibleBridge::announce(const std::string& text) {
     if (!QAccessible::isActive() || text.empty()) return;
+    // The alert's name is what is said (setting it tells clients of the change).
     widget_.setAccessibleName(QString::fromStdString(text));
-    QAccessibleEvent name(&widget_, QAccessible::NameChanged);
-    QAccessible::updateAccessibility(&name);
     QAccessibleEvent alert(&widget_, QAccessible::Alert);
     QAccessible::updateAccessibility(&alert);
 }

@@ -57,6 +57,7 @@ public:
 private:
     QAccessibleInterface* interfaceFor(std::uint64_t id);
     void drop(std::uint64_t id);
+    void commit(std::vector<AccessibleItem> items);
     // Says `text` without moving the focus, as a live region does.
     void announce(const std::string& text);
 
@@ -64,7 +65,6 @@ private:
     Hooks hooks_;
     std::vector<AccessibleItem> items_;
     bool stale_ = true;
-    std::vector<AccessibleItem> known_;  // as last reported, while someone listens
     QAccessible::Role role_ = QAccessible::Client;
     LiveRegionSpeaker speaker_;
     std::map<std::uint64_t, QAccessible::Id> registered_;
