@@ -12,9 +12,6 @@ namespace velbrin::view {
 
 namespace {
 
-// Spinners step eight times a second; they need no more frames than that.
-constexpr double kFrameSeconds = 0.125;
-
 void report(const char* what, const std::exception* e) {
     std::fprintf(stderr, "velbrin: %s failed: %s\n", what, e ? e->what() : "unknown error");
 }
@@ -63,11 +60,11 @@ void ViewHost::repaint(const Rect& r) {
     if (onRepaint) onRepaint(r);
 }
 
-std::vector<Rect> ViewHost::visibleAnimations() const {
-    std::vector<Rect> out;
-    for (const Rect& r : tree_.animatedRects()) {
-        const Rect seen = viewport_ ? r.intersected(*viewport_) : r;
-        if (seen.width > 0 && seen.height > 0) out.push_back(seen);
+std::vector<Tree::Animation> ViewHost::visibleAnimations() const {
+    std::vector<Tree::Animation> out;
+    for (const Tree::Animation& a : tree_.animations()) {
+        const Rect seen = viewport_ ? a.visible.intersected(*viewport_) : a.visible;
+        if (seen.width > 0 && seen.height > 0) out.push_back({seen, a.every});
     }
     return out;
 }
@@ -230,28 +227,49 @@ void ViewHost::scheduleTimers() {
 void ViewHost::scheduleFrame() {
     if (frameTimer_) async::current().cancelTimer(std::exchange(frameTimer_, 0));
     std::weak_ptr<ViewHost*> weak = self_;
-    if (!visibleAnimations().empty()) {
-        frameTimer_ = async::current().schedule(async::seconds(kFrameSeconds), [weak] {
-            auto alive = weak.lock();
-            if (!alive || !*alive) return;
-            ViewHost& host = **alive;
-            host.frameTimer_ = 0;
-            host.stampClock();
-            for (const Rect& r : host.visibleAnimations()) host.repaint(r);
-            if (host.shown_) host.scheduleFrame();
-        });
-    }
+    const std::vector<Tree::Animation> seen = visibleAnimations();
+    if (seen.empty()) return;
+    // The next frame is where the soonest of them steps on: each animation
+    // steps on the multiples of its own interval of the animation clock.
+    const double now = std::chrono::duration<double>(async::monoNow().time_since_epoch()).count();
+    double wait = seen.front().every;
+    for (const auto& a : seen) wait = std::min(wait, a.every - std::fmod(now, a.every));
+    // Timers count whole milliseconds: round up, so the frame falls past the step.
+    const async::Duration delay(
+        std::max<async::Duration::rep>(1, static_cast<async::Duration::rep>(std::ceil(wait * 1000))));
+    frameTimer_ = async::current().schedule(delay, [weak, now] {
+        auto alive = weak.lock();
+        if (!alive || !*alive) return;
+        ViewHost& host = **alive;
+        host.frameTimer_ = 0;
+        host.stampClock();
+        // Only those whose step changed are repainted (a spinner among faster dots waits its turn).
+        for (const auto& a : host.visibleAnimations()) {
+            if (std::floor(host.state_.seconds / a.every) != std::floor(now / a.every)) host.repaint(a.visible);
+        }
+        if (host.shown_) host.scheduleFrame();
+    });
 }
 
 void ViewHost::paint(Painter& painter, bool nativeEditors) const {
     tree_.paint(painter, {state_.seconds, nativeEditors});
 }
 
+void ViewHost::restyle(std::uint64_t control) {
+    // Only the control's look changes: it alone is resolved and laid out again, in place.
+    if (auto changed = tree_.restyle(control, state_)) {
+        ++stats_.restyles;
+        for (const Rect& r : *changed) repaint(r.intersected({0, 0, tree_.size().width, tree_.size().height}));
+        return;
+    }
+    relayout();
+}
+
 void ViewHost::pointerPressed(Point p) {
     pressedId_ = tree_.controlAt(p);
     if (!pressedId_) return;
     state_.pressed = pressedId_;
-    relayout();
+    restyle(pressedId_);
 }
 
 void ViewHost::pointerMoved(Point p) {
@@ -259,7 +277,7 @@ void ViewHost::pointerMoved(Point p) {
     const std::uint64_t want = tree_.controlContains(pressedId_, p) ? pressedId_ : 0;
     if (want == state_.pressed) return;
     state_.pressed = want;
-    relayout();
+    restyle(pressedId_);
 }
 
 void ViewHost::pointerReleased(Point p) {
@@ -271,7 +289,7 @@ void ViewHost::pointerReleased(Point p) {
     std::vector<MenuItem> menu = tree_.menuOf(id);
     const auto info = tree_.control(id);
     state_.pressed = 0;
-    relayout();
+    restyle(id);
     if (!inside) return;
     if (!menu.empty()) {
         if (onMenu && info) onMenu(menu, info->frame);

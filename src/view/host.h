@@ -27,8 +27,8 @@ class Painter;
 // Cost follows change: a build records the fields it read of the objects that
 // track their reads, and only a change of one of those rebuilds; a rebuild,
 // a press or a periodic view's tick repaints only the rectangles whose boxes
-// paint differently; a spinner's frame repaints only its visible rectangle,
-// and no frames are asked for while no spinner is in sight.
+// paint differently; a spinner's or an animation's frame repaints only its
+// visible rectangle, and no frames are asked for while none is in sight.
 class ViewHost {
 public:
     using Root = std::function<View()>;
@@ -47,7 +47,7 @@ public:
     void setWidth(double width);
     [[nodiscard]] double width() const { return width_; }
     // The part of the root the window shows (a scrolled window shows a band):
-    // spinners outside it get no frames. Unset: all of it.
+    // spinners and animations outside it get no frames. Unset: all of it.
     void setViewport(std::optional<Rect> viewport);
 
     // Asks for a rebuild on the next loop turn (or at the next show).
@@ -70,9 +70,10 @@ public:
     // What the host has done, for benchmarks and tests of cost.
     struct Stats {
         std::uint64_t builds = 0;    // calls of the root function
-        std::uint64_t layouts = 0;   // resolve and layout passes
+        std::uint64_t layouts = 0;   // resolve and layout passes of the whole tree
         std::uint64_t repaints = 0;  // rectangles asked to repaint
         double repaintedArea = 0;    // their area, in square points
+        std::uint64_t restyles = 0;  // a pressed control's look redone in place
     };
     [[nodiscard]] const Stats& stats() const { return stats_; }
 
@@ -83,7 +84,8 @@ public:
     std::function<void()> onLayout;  // after every layout (native editors follow it)
 
 private:
-    void relayout();  // the same view, new host state
+    void relayout();                      // the same view, new host state
+    void restyle(std::uint64_t control);  // a control's pressed look, in place if it can be
     void syncTasks();
     void stopAll();
     void scheduleTimers();
@@ -91,7 +93,7 @@ private:
     void cancelTimers();
     void stampClock();
     void repaint(const Rect& r);
-    [[nodiscard]] std::vector<Rect> visibleAnimations() const;
+    [[nodiscard]] std::vector<Tree::Animation> visibleAnimations() const;
 
     Root root_;
     double width_;

@@ -38,6 +38,14 @@ Size Box::measure(Proposal p) {
     return s;
 }
 
+bool Box::answersLike(Box& other) {
+    for (int i = 0; i < cached_; ++i) {
+        const Cached& c = cache_[static_cast<std::size_t>(i)];
+        if (other.measure(c.proposal) != c.size) return false;
+    }
+    return cached_ > 0;
+}
+
 void Box::layout(Size s) {
     size = s;
     node->place(*this);

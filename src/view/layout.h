@@ -144,6 +144,10 @@ struct Box {
         return b ? *b : s.height;
     }
     void paint(Painter& painter, const PaintContext& pc) const;
+    // Whether `other` answers every proposal this box was asked in this
+    // layout pass as this box did: a parent that laid this box out would lay
+    // `other` out alike.
+    [[nodiscard]] bool answersLike(Box& other);
 
     template <class T>
     T* stateAs() const {

@@ -193,6 +193,9 @@ public:
 inline constexpr double kEditorInsetX = 8;
 inline constexpr double kEditorInsetY = 6;
 
+// Spinners step eight times a second; they need no more frames than that.
+inline constexpr double kSpinnerFrameSeconds = 0.125;
+
 class SpinnerNode final : public Node {
 public:
     SpinnerNode(double diameter, std::optional<Color> color) : diameter_(diameter), color_(color) {}

@@ -98,7 +98,7 @@ bool ClipNode::index(const Box& box, TreeIndex& ix) const {
 
 bool SpinnerNode::index(const Box& box, TreeIndex& ix) const {
     const Rect visible = box.frame.intersected(ix.clip);
-    if (visible.width > 0 && visible.height > 0) ix.animated.push_back({&box, visible});
+    if (visible.width > 0 && visible.height > 0) ix.animated.push_back({&box, visible, kSpinnerFrameSeconds});
     return true;
 }
 
@@ -213,6 +213,12 @@ std::vector<Rect> Tree::animatedRects() const {
     return out;
 }
 
+std::vector<Tree::Animation> Tree::animations() const {
+    std::vector<Animation> out;
+    for (const auto& a : impl_->index.animated) out.push_back({a.visible, a.every});
+    return out;
+}
+
 namespace {
 
 // Antialiased edges and strokes reach a little past a box's frame.
@@ -279,6 +285,63 @@ std::vector<Rect> Tree::changedSince(const Tree& before) const {
     const Box* was = before.impl_->box.node ? &before.impl_->box : nullptr;
     if (was && was->id != impl_->box.id) was = nullptr;
     diff(impl_->box, was, out);
+    return out;
+}
+
+namespace {
+
+// The boxes from the root down to `target`, both included; empty when not found.
+bool pathTo(Box& from, const Box* target, std::vector<Box*>& path) {
+    path.push_back(&from);
+    if (&from == target) return true;
+    for (auto& k : from.kids) {
+        if (pathTo(k, target, path)) return true;
+    }
+    path.pop_back();
+    return false;
+}
+
+}  // namespace
+
+std::optional<std::vector<Rect>> Tree::restyle(std::uint64_t control, const HostState& state) {
+    Impl& m = *impl_;
+    std::vector<Box*> path;
+    for (const auto& c : m.index.controls) {
+        if (c.box->id == control) {
+            pathTo(m.box, c.box, path);
+            break;
+        }
+    }
+    if (path.empty()) return std::nullopt;
+    Box& box = *path.back();
+
+    Resolver r(state);
+    Box fresh;
+    fresh.node = box.node;
+    fresh.env = box.env;
+    fresh.id = box.id;
+    fresh.origin = box.origin;
+    fresh.node->resolve(fresh, r);
+    if (!r.tasks.empty() || !r.appear.empty() || !r.disappear.empty() || r.rebuildAfter || r.animating) {
+        return std::nullopt;
+    }
+    if (!box.answersLike(fresh) || fresh.baseline(box.size) != box.baseline(box.size)) return std::nullopt;
+    fresh.layout(box.size);
+
+    Box was = std::exchange(box, std::move(fresh));
+    // The index points into the boxes replaced: walk the tree again (no resolving, no layout).
+    m.index = {};
+    m.walk(m.box, {0, 0});
+    std::vector<Rect> out;
+    diff(box, &was, out);
+    // Inside a group (an opacity, a shadow), any change repaints the whole group.
+    for (Box* b : path) {
+        if (b == &box || out.empty()) break;
+        if (auto reach = b->node->groupReach()) {
+            out = {around(b->frame, kPaintSlack + *reach)};
+            break;
+        }
+    }
     return out;
 }
 

@@ -83,13 +83,25 @@ public:
     [[nodiscard]] const std::map<std::string, Action>& disappearHandlers() const;
     [[nodiscard]] std::optional<double> rebuildAfter() const;  // seconds
     [[nodiscard]] bool animating() const;
-    // The animated boxes (spinners) as far as they are visible: clipped by
+    // The animated boxes (spinners, animations) as far as they are visible: clipped by
     // their scroll views and clips; one scrolled out of sight is not listed.
     [[nodiscard]] std::vector<Rect> animatedRects() const;
+    // The same, each with the time between its frames.
+    struct Animation {
+        Rect visible;
+        double every = 0;  // seconds
+    };
+    [[nodiscard]] std::vector<Animation> animations() const;
     // The rectangles, in root coordinates, that paint differently from
     // `before` (boxes matched by identity): what a host repaints after a
     // rebuild. Empty when nothing visible changed.
     [[nodiscard]] std::vector<Rect> changedSince(const Tree& before) const;
+    // A control's look for a new pressed state (in `state`): re-resolves and
+    // lays out that control alone in the frame it has, and returns the
+    // rectangles that paint differently. Nothing when it cannot be done in
+    // place (its new look answers its parent otherwise, or brings tasks or
+    // animations): the caller builds the tree again.
+    [[nodiscard]] std::optional<std::vector<Rect>> restyle(std::uint64_t control, const HostState& state);
     // The topmost enabled control under the point (0 for none).
     [[nodiscard]] std::uint64_t controlAt(Point p) const;
     [[nodiscard]] bool controlContains(std::uint64_t id, Point p) const;

@@ -37,7 +37,8 @@ struct TreeIndex {
     };
     struct Animated {
         const Box* box = nullptr;
-        Rect visible;  // the part of its frame not clipped away
+        Rect visible;          // the part of its frame not clipped away
+        double every = 0.125;  // seconds between its frames
     };
 
     std::vector<Control> controls;

@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 #include <vector>
 
 #include "async/observable.h"
 #include "async/sleep.h"
 #include "support/async_test.h"
+#include "view/animation.h"
 #include "view/controls.h"
 #include "view/host.h"
 #include "view/text.h"
@@ -386,14 +388,65 @@ TEST_F(HostCost, OnlyAChangeOfAFieldTheBuildReadRebuildsAndOnlyWhatChangedIsRepa
         EXPECT_EQ(r.intersected(heading).height, 0) << "the heading is not repainted";
     }
 
-    // A press that changes no look repaints nothing; a layout of the same view neither.
+    // A press that changes no look repaints nothing, and lays nothing out.
     painted.clear();
     const Point more = centre(host.tree().button("更多")->frame);
     const auto layouts = host.stats().layouts;
     host.pointerPressed(more);
     host.pointerReleased(more);
-    EXPECT_GT(host.stats().layouts, layouts);
+    EXPECT_EQ(host.stats().layouts, layouts);
+    EXPECT_EQ(host.stats().restyles, 2u);
     EXPECT_TRUE(painted.empty());
+}
+
+// A press redoes the pressed control alone, where it is: its own rectangle is
+// repainted, nothing is resolved or laid out again, and the tree the host
+// hit-tests is the pressed one. A look whose size differs takes a layout.
+TEST_F(HostCost, APressRestylesThePressedControlInPlace) {
+    struct Case {
+        const char* name;
+        ButtonStyle style;
+        bool inPlace;
+    } cases[] = {
+        {"dimmed while pressed", PlainButtonStyle(), true},
+        {"taller while pressed", [](const View& label, ButtonState s) { return label.padding(s.pressed ? 6 : 2); },
+         false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        int runs = 0, builds = 0;
+        ViewHost host(
+            [&] {
+                ++builds;
+                return VStack(HAlign::Leading, 8,
+                              {Text("租期"),
+                               Button(
+                                   Text("续租"), [&] { ++runs; }, c.style),
+                               Text("本机资源")});
+            },
+            300);
+        host.setShown(true);
+        std::vector<Rect> painted;
+        host.onRepaint = [&](const Rect& r) { painted.push_back(r); };
+        const Rect button = host.tree().button("续租")->frame;
+        const auto layouts = host.stats().layouts;
+
+        host.pointerPressed(centre(button));
+        EXPECT_EQ(host.pressed(), host.tree().button("续租")->id);
+        ASSERT_FALSE(painted.empty());
+        if (c.inPlace) {
+            EXPECT_EQ(host.stats().layouts, layouts);
+            // (a dimmed look is a layer, which reaches 8 points past its frame)
+            for (const Rect& r : painted) EXPECT_TRUE(inside(r, button.inset(-11))) << "only around the button";
+        } else {
+            EXPECT_EQ(host.stats().layouts, layouts + 1);
+            EXPECT_GT(host.tree().button("续租")->frame.height, button.height);
+        }
+        host.pointerReleased(centre(host.tree().button("续租")->frame));
+        EXPECT_EQ(runs, 1);
+        EXPECT_EQ(builds, 1) << "the root is never called for a press";
+        EXPECT_EQ(host.tree().button("续租")->frame, button) << "released, the first look is back";
+    }
 }
 
 TEST_F(HostCost, ASpinnerRepaintsItsOwnRectangleAndOnlyWhileInSight) {
@@ -426,6 +479,48 @@ TEST_F(HostCost, ASpinnerRepaintsItsOwnRectangleAndOnlyWhileInSight) {
     loop.advanceSeconds(1);
     EXPECT_TRUE(painted.empty()) << "outside the window's visible band";
     EXPECT_EQ(loop.pendingTimers(), 0u);
+}
+
+TEST_F(HostCost, AnAnimationGetsItsOwnFramesBesideASpinnersAndNoneOnceHidden) {
+    ViewHost host(
+        [] {
+            View dots = Animation(1.0 / 30, [](double) { return View(Fill(kBlack).frame(33, 7)); });
+            return VStack(HAlign::Leading, 10, {Spinner(SpinnerSize::Mini), dots});
+        },
+        300);
+    host.setShown(true);
+    loop.runUntilIdle();
+    const auto rects = host.tree().animatedRects();
+    ASSERT_EQ(rects.size(), 2u);
+    std::map<double, int> frames;  // repaints by the rectangle's top
+    host.onRepaint = [&](const Rect& r) { ++frames[r.y]; };
+    const auto builds = host.stats().builds, layouts = host.stats().layouts;
+    loop.advanceSeconds(1);
+    EXPECT_NEAR(frames[rects[0].y], 8, 1) << "the spinner: eight a second";
+    EXPECT_NEAR(frames[rects[1].y], 30, 1) << "the animation: its own thirty";
+    EXPECT_EQ(frames.size(), 2u) << "nothing else";
+    EXPECT_EQ(host.stats().builds, builds);
+    EXPECT_EQ(host.stats().layouts, layouts);
+
+    host.setShown(false);
+    loop.runUntilIdle();
+    EXPECT_EQ(loop.pendingTimers(), 0u) << "a hidden host asks for no frames";
+}
+
+// The timing curve starts and ends slowly, passes the middle at the middle,
+// and never steps back.
+TEST(EaseInOut, StartsAndEndsSlowlyAndOnlyMovesOn) {
+    EXPECT_DOUBLE_EQ(easeInOut(0), 0);
+    EXPECT_NEAR(easeInOut(0.5), 0.5, 1e-6);
+    EXPECT_NEAR(easeInOut(1), 1, 1e-6);
+    EXPECT_LT(easeInOut(0.1), 0.05);
+    EXPECT_GT(easeInOut(0.9), 0.95);
+    double last = 0;
+    for (int i = 1; i <= 100; ++i) {
+        const double e = easeInOut(i / 100.0);
+        EXPECT_GE(e, last);
+        last = e;
+    }
 }
 
 TEST_F(HostCost, APeriodicViewTicksWithoutRebuildingTheRoot) {
