@@ -66,9 +66,11 @@ Json toJson(plist_t node, int depth) {
             return v;
         }
         case PLIST_STRING: {
-            char* s = nullptr;
-            plist_get_string_val(node, &s);
-            return takeString(s);
+            // By its length: a binary list's string may hold a NUL, which
+            // plist_get_string_val would fail an assertion on.
+            std::uint64_t length = 0;
+            const char* s = plist_get_string_ptr(node, &length);
+            return s ? std::string(s, length) : std::string();
         }
         case PLIST_KEY: {
             // A key where a value belongs (libplist reads one from hostile XML);
@@ -136,6 +138,9 @@ std::optional<nlohmann::json> parse(std::string_view bytes) {
     if (plist_is_binary(bytes.data(), n)) {
         plist_from_bin(bytes.data(), n, &root);
     } else {
+        // XML has no NUL character; libplist would keep one inside a key or
+        // string and then fail an assertion reading it back.
+        if (bytes.find('\0') != std::string_view::npos) return std::nullopt;
         // The XML reader wants a terminated buffer.
         const std::string text(bytes);
         plist_from_xml(text.c_str(), n, &root);

@@ -80,6 +80,37 @@ TEST(Plist, AKeyWhereAValueBelongsReadsAsItsText) {
     EXPECT_EQ(*doc, nlohmann::json::parse(R"(["stray","s"])"));
 }
 
+// A NUL inside a string. libplist ends a binary list's ASCII text there and
+// keeps a UTF-16 one whole; XML has no such character, so such a document is
+// not a property list. None of them may reach libplist's assertion.
+TEST(Plist, ANulInsideAStringNeverTripsTheReader) {
+    using namespace std::string_literals;
+    // A one-object binary list: header, the object at 8, then its offset
+    // table and the trailer (offset and reference sizes 1, one object, top 0).
+    const auto binary = [](const std::string& object) {
+        return "bplist00"s + object + "\x08"s + std::string(6, '\0') + "\x01\x01"s + std::string(7, '\0') + "\x01"s +
+               std::string(8, '\0') + std::string(7, '\0') + static_cast<char>(8 + object.size());
+    };
+    const std::pair<std::string, nlohmann::json> cases[] = {
+        {binary("\x53"
+                "a\0b"s),
+         "a"},
+        {binary("\x63"
+                "\0a\0\0\0b"s),
+         "a\0b"s},
+    };
+    for (const auto& [bytes, expected] : cases) {
+        auto doc = sys::plist::parse(bytes);
+        ASSERT_TRUE(doc.has_value());
+        EXPECT_EQ(*doc, expected);
+    }
+
+    for (const std::string& xml : {"<plist version=\"1.0\"><string>a\0b</string></plist>"s,
+                                   "<plist version=\"1.0\"><dict><key>a\0b</key><true/></dict></plist>"s,
+                                   "<plist version=\"1.0\"><array><key>a\0b</key></array></plist>"s})
+        EXPECT_FALSE(sys::plist::parse(xml)) << xml;
+}
+
 struct Record {
     std::string name;
     std::optional<std::int64_t> count;
