@@ -33,6 +33,22 @@ private:
     std::string body_;
 };
 
+inline async::Task<void> finish(async::Task<void> task, std::shared_ptr<bool> done) {
+    co_await std::move(task);
+    *done = true;
+}
+
+// Runs the task on a fresh virtual-time loop until it ends; whether it did.
+inline bool runTask(async::Task<void> task) {
+    async::ManualLoop loop;
+    async::setCurrent(&loop);
+    auto done = std::make_shared<bool>(false);
+    async::spawn(finish(std::move(task), done));
+    loop.runUntil([&] { return *done; }, std::chrono::hours(1));
+    async::setCurrent(nullptr);
+    return *done;
+}
+
 template <class T>
 async::Task<void> keep(async::Task<T> task, std::shared_ptr<std::optional<T>> out) {
     out->emplace(co_await std::move(task));

@@ -1,7 +1,8 @@
 // fuzz-seeds DIR: writes the simulators' documents, as the program would
 // receive them, into DIR/<target>/ for the fuzz targets to start from: the
 // agent's status, upgrade and backup documents and every operation's answer
-// in each named scenario; the platform's device record in each host state,
+// in each named scenario (for the model's flows, each scenario's status with
+// its backup list as one document); the platform's device record in each host state,
 // every bind-session state, payout, setup and join answers, and the update
 // feed. scripts/fuzz-seeds names the files by their content and adds them to
 // fuzz/corpus/.
@@ -14,6 +15,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "async/manual_loop.h"
 #include "sim/agent/operations.h"
 #include "sim/agent/scenarios.h"
 #include "sim/agent/world.h"
@@ -27,6 +29,12 @@ namespace platform = velbrin::sim::platform;
 using velbrin::sim::SimClock;
 
 namespace {
+
+// Every document is dated from the instant the fuzz targets' virtual clocks
+// start at, so a run writes the same documents again.
+SimClock frozenClock() {
+    return SimClock(0, [] { return velbrin::async::ManualLoop::defaultWallStart(); });
+}
 
 class Writer {
 public:
@@ -49,23 +57,28 @@ private:
 
 void agentDocuments(Writer& out) {
     for (const auto& scenario : agent::scenarios()) {
-        agent::AgentWorld w{SimClock(0)};
+        agent::AgentWorld w{frozenClock()};
         w.base = "http://127.0.0.1:1";
         if (!agent::loadScenario(w, scenario.name)) continue;
         w.sync();
         out.put("agent_status", w.status.dump(2));
         out.put("agent_answers", w.upgrade);
         out.put("agent_answers", json{{"items", w.backups}});
+        // The model's flows read every call's answer from the one input.
+        json whole = w.status;
+        whole["items"] = w.backups;
+        out.put("agent_flows", whole);
         // Every operation once, on a fresh copy of the scenario, then after a
         // while so the machines have moved on.
         for (double later : {0.0, 30.0, 600.0}) {
             for (const auto& op : agent::operations()) {
-                agent::AgentWorld each{SimClock(0)};
+                agent::AgentWorld each{frozenClock()};
                 each.base = w.base;
                 (void)agent::loadScenario(each, scenario.name);
                 each.advance(later);
                 auto answer = op.run(each, json::object());
                 out.put("agent_answers", answer.body);
+                out.put("agent_flows", answer.body);
                 out.put("agent_status", each.status);
             }
         }
@@ -73,7 +86,7 @@ void agentDocuments(Writer& out) {
 }
 
 void platformDocuments(Writer& out) {
-    platform::PlatformWorld w{SimClock(0)};
+    platform::PlatformWorld w{frozenClock()};
     w.base = "http://127.0.0.1:1";
     w.feedVersion = "2.5.0";
     (void)w.seed({{"owner", {{"name", "山田 太郎"}, {"payout", "active"}}}});
