@@ -12,6 +12,7 @@
 
 #include "sys/files.h"
 #include "sys/iso8601.h"
+#include "sys/utf8.h"
 
 namespace velbrin::sys::plist {
 
@@ -29,10 +30,11 @@ struct PlistFree {
 };
 using PlistPtr = std::unique_ptr<void, PlistFree>;
 
-// Strings handed out by libplist belong to the caller.
+// Strings handed out by libplist belong to the caller. A binary list's ASCII
+// text may hold any byte; what we read is UTF-8, ill-formed bytes as U+FFFD.
 std::string takeString(char* s) {
     if (!s) return {};
-    std::string out(s);
+    std::string out = repairUtf8(s);
     std::free(s);
     return out;
 }
@@ -70,7 +72,7 @@ Json toJson(plist_t node, int depth) {
             // plist_get_string_val would fail an assertion on.
             std::uint64_t length = 0;
             const char* s = plist_get_string_ptr(node, &length);
-            return s ? std::string(s, length) : std::string();
+            return s ? repairUtf8(std::string_view(s, length)) : std::string();
         }
         case PLIST_KEY: {
             // A key where a value belongs (libplist reads one from hostile XML);

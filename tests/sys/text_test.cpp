@@ -111,6 +111,18 @@ TEST(Plist, ANulInsideAStringNeverTripsTheReader) {
         EXPECT_FALSE(sys::plist::parse(xml)) << xml;
 }
 
+// A binary list's ASCII text may hold any byte; what is read is UTF-8, keys too.
+TEST(Plist, BytesThatAreNotUtf8BecomeReplacementCharacters) {
+    using namespace std::string_literals;
+    // bplist00, a dictionary of one key ("k\xd3") and one value ("v\xff"), offsets 8, 11, 14.
+    const std::string bytes = "bplist00"s + "\xd1\x01\x02"s + "\x52k\xd3"s + "\x52v\xff"s + "\x08\x0b\x0e"s +
+                              std::string(6, '\0') + "\x01\x01"s + std::string(7, '\0') + "\x03"s +
+                              std::string(8, '\0') + std::string(7, '\0') + "\x11"s;
+    auto doc = sys::plist::parse(bytes);
+    ASSERT_TRUE(doc.has_value());
+    EXPECT_EQ(*doc, (nlohmann::json{{"k\uFFFD", "v\uFFFD"}}));
+}
+
 struct Record {
     std::string name;
     std::optional<std::int64_t> count;
