@@ -23,8 +23,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (latest->pkg) encoded["pkg"] = *latest->pkg;
     if (latest->pkgSha256) encoded["pkgSha256"] = *latest->pkgSha256;
     fuzz::check(decodeLatest(encoded.dump()) == latest, "feed: decode(encode(x)) == x");
+    // "Velbrin-..1.pkg" is an odd name but a name in its folder; "/" or a
+    // whole name of dots would not be.
     if (auto name = packageFileName(latest->version))
-        fuzz::check(name->find('/') == std::string::npos && name->find("..") == std::string::npos,
+        fuzz::check(name->find('/') == std::string::npos && *name != "." && *name != "..",
                     "package name stays in its folder");
     return 0;
 }
