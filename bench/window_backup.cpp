@@ -20,6 +20,7 @@
 #include "tenant/tenant_model.h"
 #include "ui/palette.h"
 #include "update/os_upgrade.h"
+#include "view/inspector.h"
 #include "view/qt_painter.h"
 #include "view/render.h"
 #include "view/tree.h"
@@ -123,7 +124,7 @@ void BM_ReadyBlock_Share(benchmark::State& state) {
     w.upgrade.apply({.state = "ready", .target = "15.4.1", .deadline = async::now() + std::chrono::minutes(10)});
     for (auto _ : state) benchmark::DoNotOptimize(w.build());
     const view::Tree tree = w.build();
-    const auto block = tree.frame("upgrade-ready");
+    const auto block = view::inspect(tree).frame("upgrade-ready");
     state.counters["block_area"] = block ? block->width * block->height : 0;
     state.counters["window_area"] = tree.size().width * tree.size().height;
 }

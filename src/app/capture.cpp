@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <fstream>
 
+#include "view/inspector.h"
 #include "view/qt_color.h"
 #include "view/qt_painter.h"
 
@@ -47,7 +48,7 @@ bool writeTexts(const view::Tree& tree, const std::string& path) {
 
 std::vector<std::string> textsInReadingOrder(const view::Tree& tree) {
     std::vector<view::TextInfo> texts;
-    for (view::TextInfo& t : tree.textInfos()) {
+    for (view::TextInfo& t : inspect(tree).textInfos()) {
         if (!t.visible.empty()) texts.push_back(std::move(t));
     }
     std::stable_sort(texts.begin(), texts.end(),

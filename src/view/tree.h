@@ -16,6 +16,7 @@
 namespace velbrin::view {
 
 class Painter;
+struct TreeIndex;
 
 // A button (or check box, or menu button) as the tree shows it.
 struct ButtonInfo {
@@ -58,8 +59,8 @@ struct ScrollInfo {
 };
 
 // A view resolved for one host state and laid out for one proposal: what a
-// host paints, hit-tests and reads the view's wishes from, and what tests of
-// views inspect (texts, buttons, frames) without touching pixels.
+// host paints, hit-tests and reads the view's wishes from. Tests of views read
+// it through an Inspector (view/inspector.h).
 class Tree {
 public:
     Tree();
@@ -113,22 +114,9 @@ public:
     [[nodiscard]] std::optional<ScrollInfo> scrollAt(Point p) const;
     [[nodiscard]] std::vector<EditorInfo> editors() const;
 
-    // ---- for tests of views
-    [[nodiscard]] std::vector<std::string> texts() const;  // every text, in painting order
-    [[nodiscard]] std::vector<TextInfo> textInfos() const;
-    // The first text that reads exactly `text`.
-    [[nodiscard]] std::optional<TextInfo> text(std::string_view text) const;
-    [[nodiscard]] bool hasText(std::string_view text) const;
-    [[nodiscard]] bool containsText(std::string_view part) const;
-    [[nodiscard]] std::vector<ButtonInfo> buttons() const;
-    // The first control whose label contains `label`.
-    [[nodiscard]] std::optional<ButtonInfo> button(std::string_view label) const;
-    // Runs that control's action as a click would; false when missing or disabled.
-    bool tap(std::string_view label) const;
-    [[nodiscard]] std::optional<Rect> frame(std::string_view id) const;
-    [[nodiscard]] std::vector<std::string> helps() const;
-    [[nodiscard]] std::vector<std::string> accessibilityLabels() const;
-    [[nodiscard]] std::vector<std::string> taskKeys() const;
+    // What the walk of the laid-out tree found (controls, texts, ids, helps...),
+    // for inspectors outside the tree (view/inspector.h).
+    [[nodiscard]] const TreeIndex& index() const;
 
     struct Impl;
 

@@ -12,6 +12,7 @@
 #include "support/test_env.h"
 #include "support/test_server.h"
 #include "view/host.h"
+#include "view/inspector.h"
 #include "view/text.h"
 #include "view/tree.h"
 
@@ -44,7 +45,7 @@ protected:
     std::vector<MenuItem> menu(AppState& s) {
         const PanelDeps d = deps(s);
         const Tree t = Tree::build(HeaderRow(d), {kPanelWidth, std::nullopt});
-        for (const auto& b : t.buttons()) {
+        for (const auto& b : inspect(t).buttons()) {
             if (b.menu) return t.menuOf(b.id);
         }
         ADD_FAILURE() << "no menu";
@@ -86,7 +87,7 @@ TEST_F(Panel, TheFirstRoutingRuleThatHoldsPicksThePage) {
         const char* marker = c.page == PanelPage::tenant    ? "tenant panel"
                              : c.page == PanelPage::addHost ? "未添加"
                                                             : "未绑定";
-        EXPECT_TRUE(t.hasText(marker) || (c.hostStatus == "joining" && t.hasText("添加中")));
+        EXPECT_TRUE(inspect(t).hasText(marker) || (c.hostStatus == "joining" && inspect(t).hasText("添加中")));
     }
 }
 
@@ -127,7 +128,7 @@ TEST_F(Panel, TheUpdateDotShowsOnlyWhenAnUpdateIsAvailable) {
         s.setUpdate(std::move(u));
         const PanelDeps d = deps(s);
         const Tree t = Tree::build(HeaderRow(d), {kPanelWidth, std::nullopt});
-        for (const auto& b : t.buttons()) {
+        for (const auto& b : inspect(t).buttons()) {
             if (b.menu) return b.frame.width;
         }
         return 0.0;
@@ -149,19 +150,19 @@ TEST_F(Panel, AManagedMacHasDiagnosticsAndAHostPillWithItsTooltip) {
     EXPECT_EQ(diagnostics, 1);
     const PanelDeps d = deps(s);
     Tree t = Tree::build(HeaderRow(d), {kPanelWidth, std::nullopt});
-    EXPECT_TRUE(t.hasText("velbrin 4827 · 东京"));
-    EXPECT_EQ(t.helps(), std::vector<std::string>{"这台 Mac 的电脑名：velbrin 4827（Mac · 东京）"});
+    EXPECT_TRUE(inspect(t).hasText("velbrin 4827 · 东京"));
+    EXPECT_EQ(inspect(t).helps(), std::vector<std::string>{"这台 Mac 的电脑名：velbrin 4827（Mac · 东京）"});
 
     facts = {.label = "", .name = "n", .city = std::nullopt};
     t = Tree::build(HeaderRow(d), {kPanelWidth, std::nullopt});
-    EXPECT_TRUE(t.helps().empty()) << "no pill for an empty label";
+    EXPECT_TRUE(inspect(t).helps().empty()) << "no pill for an empty label";
     EXPECT_EQ(titles(menu(s)).size(), 7u) << "the diagnostics item stays";
 
     AppState unmanaged(te.env);
     facts = {.label = "velbrin 4827", .name = "velbrin 4827", .city = std::nullopt};
     const PanelDeps plain = deps(unmanaged);
     t = Tree::build(HeaderRow(plain), {kPanelWidth, std::nullopt});
-    EXPECT_FALSE(t.hasText("velbrin 4827")) << "no pill on a Mac that is not managed";
+    EXPECT_FALSE(inspect(t).hasText("velbrin 4827")) << "no pill on a Mac that is not managed";
     EXPECT_EQ(titles(menu(unmanaged)).size(), 5u);
 }
 
@@ -180,7 +181,7 @@ TEST_F(Panel, TheOwnerRefreshRunsEveryEightSecondsOnlyWhileShownAndARefreshCanSw
     host.setShown(true);
     loop.runUntilIdle();
     EXPECT_EQ(server.count("GET", kMe), 1u) << "at once";
-    EXPECT_TRUE(host.tree().hasText("未添加"));
+    EXPECT_TRUE(inspect(host.tree()).hasText("未添加"));
     loop.advanceSeconds(7.5);
     EXPECT_EQ(server.count("GET", kMe), 1u);
     loop.advanceSeconds(1);
@@ -199,7 +200,7 @@ TEST_F(Panel, TheOwnerRefreshRunsEveryEightSecondsOnlyWhileShownAndARefreshCanSw
     EXPECT_EQ(server.count("GET", kMe), 1u);
     loop.runUntilIdle();
     EXPECT_EQ(s.hostStatus(), "managed");
-    EXPECT_TRUE(host.tree().hasText("tenant panel")) << "switched without reopening";
+    EXPECT_TRUE(inspect(host.tree()).hasText("tenant panel")) << "switched without reopening";
 }
 
 TEST_F(Panel, TheBindSessionRunsWhileTheBindPageShowsAndStopsWithThePanel) {
@@ -214,7 +215,7 @@ TEST_F(Panel, TheBindSessionRunsWhileTheBindPageShowsAndStopsWithThePanel) {
     loop.runUntilIdle();
     EXPECT_EQ(server.count("POST", "/api/device/bind-sessions"), 1u);
     EXPECT_EQ(s.bindPhase(), owner::BindPhase::waitingScan);
-    EXPECT_EQ(host.tree().accessibilityLabels(), std::vector<std::string>{"绑定二维码"});
+    EXPECT_EQ(inspect(host.tree()).accessibilityLabels(), std::vector<std::string>{"绑定二维码"});
     loop.advanceSeconds(4);
     const std::size_t polls = server.count("GET", "/api/device/bind-sessions/C1/status");
     EXPECT_EQ(polls, 2u);

@@ -12,6 +12,7 @@
 #include "support/async_test.h"
 #include "support/test_env.h"
 #include "ui/palette.h"
+#include "view/inspector.h"
 #include "view/tree.h"
 
 namespace velbrin::owner {
@@ -28,7 +29,7 @@ protected:
     Tree addHost() { return build(AddHostPage(state, te.env)); }
 
     static bool enabled(const Tree& t, std::string_view label) {
-        auto b = t.button(label);
+        auto b = inspect(t).button(label);
         EXPECT_TRUE(b) << "no button " << label;
         return b && b->enabled;
     }
@@ -77,16 +78,16 @@ TEST_F(OwnerPages, TheBindPageShowsWhatEachPhaseCallsFor) {
         AppState s(te.env);
         s.stage({.bindURL = c.url, .bindPhase = c.phase});
         const Tree t = build(BindPage(s, te.env));
-        EXPECT_TRUE(t.hasText("成为这台 Mac 的机主"));
-        EXPECT_TRUE(t.hasText("未绑定"));
-        for (const auto& text : c.shown) EXPECT_TRUE(t.hasText(text)) << text;
-        for (const auto& text : c.absent) EXPECT_FALSE(t.hasText(text)) << text;
+        EXPECT_TRUE(inspect(t).hasText("成为这台 Mac 的机主"));
+        EXPECT_TRUE(inspect(t).hasText("未绑定"));
+        for (const auto& text : c.shown) EXPECT_TRUE(inspect(t).hasText(text)) << text;
+        for (const auto& text : c.absent) EXPECT_FALSE(inspect(t).hasText(text)) << text;
         std::vector<std::string> labels;
-        for (const auto& b : t.buttons()) labels.push_back(b.label);
+        for (const auto& b : inspect(t).buttons()) labels.push_back(b.label);
         EXPECT_EQ(labels, c.buttons);
-        const auto texts = t.texts();
+        const auto texts = inspect(t).texts();
         EXPECT_EQ(std::count(texts.begin(), texts.end(), "✓"), c.markersDone);
-        const auto a11y = t.accessibilityLabels();
+        const auto a11y = inspect(t).accessibilityLabels();
         const bool qr = std::find(a11y.begin(), a11y.end(), "绑定二维码") != a11y.end();
         EXPECT_EQ(qr, c.phase == BindPhase::waitingScan && c.url.has_value());
     }
@@ -97,11 +98,11 @@ TEST_F(OwnerPages, TheBrowserButtonOpensOnlyWebLinksAndTheButtonsRestartTheSessi
         SCOPED_TRACE(url);
         te.workspace.urls.clear();
         state.stage({.bindURL = url, .bindPhase = BindPhase::waitingScan});
-        EXPECT_TRUE(bindPage().tap("用浏览器注册"));
+        EXPECT_TRUE(inspect(bindPage()).tap("用浏览器注册"));
         const bool web = url.rfind("https:", 0) == 0;
         EXPECT_EQ(te.workspace.urls, web ? std::vector<std::string>{url} : std::vector<std::string>{});
     }
-    EXPECT_TRUE(bindPage().tap("刷新"));
+    EXPECT_TRUE(inspect(bindPage()).tap("刷新"));
     EXPECT_EQ(state.bindPhase(), BindPhase::starting);
     EXPECT_FALSE(state.bindURL());
     state.stopBinding();
@@ -111,15 +112,15 @@ TEST_F(OwnerPages, BindStepsMarkDoneCurrentAndComingSteps) {
     const Tree one = build(BindSteps(1));
     const Tree three = build(BindSteps(3));
     for (const char* name : {"手机扫码", "用 Apple 登录", "确认绑定"}) {
-        EXPECT_TRUE(one.hasText(name));
-        EXPECT_TRUE(three.hasText(name));
+        EXPECT_TRUE(inspect(one).hasText(name));
+        EXPECT_TRUE(inspect(three).hasText(name));
     }
-    EXPECT_EQ(one.text("手机扫码")->color, ui::ink);
-    EXPECT_EQ(one.text("确认绑定")->color, ui::ink3);
-    EXPECT_EQ(three.text("手机扫码")->color, ui::ink2);
-    EXPECT_EQ(three.text("确认绑定")->font.weight, view::Weight::Medium);
-    EXPECT_TRUE(one.hasText("2"));
-    EXPECT_FALSE(three.hasText("2")) << "a done step shows a tick, not its number";
+    EXPECT_EQ(inspect(one).text("手机扫码")->color, ui::ink);
+    EXPECT_EQ(inspect(one).text("确认绑定")->color, ui::ink3);
+    EXPECT_EQ(inspect(three).text("手机扫码")->color, ui::ink2);
+    EXPECT_EQ(inspect(three).text("确认绑定")->font.weight, view::Weight::Medium);
+    EXPECT_TRUE(inspect(one).hasText("2"));
+    EXPECT_FALSE(inspect(three).hasText("2")) << "a done step shows a tick, not its number";
 }
 
 TEST_F(OwnerPages, TheAddHostPageShowsTheCardOfItsStepOrOfTheJoin) {
@@ -143,9 +144,9 @@ TEST_F(OwnerPages, TheAddHostPageShowsTheCardOfItsStepOrOfTheJoin) {
         AppState s(te.env);
         s.stage({.bound = true, .hostStatus = c.hostStatus, .joinStep = c.joinStep, .setupStep = c.step});
         const Tree t = build(AddHostPage(s, te.env));
-        EXPECT_TRUE(t.hasText(c.cardText));
-        EXPECT_TRUE(t.hasText(c.tag));
-        EXPECT_EQ(t.texts().front(), s.displayName()) << "the machine card heads the page";
+        EXPECT_TRUE(inspect(t).hasText(c.cardText));
+        EXPECT_TRUE(inspect(t).hasText(c.tag));
+        EXPECT_EQ(inspect(t).texts().front(), s.displayName()) << "the machine card heads the page";
     }
 }
 
@@ -188,23 +189,23 @@ TEST_F(OwnerPages, TheStepButtonsMoveTheStepAndWriteTheInputs) {
     Tree t = addHost();
     EXPECT_FALSE(enabled(t, "标准")) << "only managed hosting is offered";
     EXPECT_FALSE(enabled(t, "自主"));
-    const auto texts = t.texts();
+    const auto texts = inspect(t).texts();
     EXPECT_EQ(std::count(texts.begin(), texts.end(), "暂未开放"), 2);
-    EXPECT_TRUE(t.tap("返回"));
+    EXPECT_TRUE(inspect(t).tap("返回"));
     EXPECT_EQ(state.setupStep(), SetupStep::sign);
 
-    EXPECT_TRUE(addHost().tap("我已阅读并同意《机主协议》"));
+    EXPECT_TRUE(inspect(addHost()).tap("我已阅读并同意《机主协议》"));
     EXPECT_TRUE(state.agreeChecked());
-    EXPECT_TRUE(addHost().tap("阅读全文 ↗"));
+    EXPECT_TRUE(inspect(addHost()).tap("阅读全文 ↗"));
     EXPECT_EQ(te.workspace.urls, std::vector<std::string>{"https://velbrin.example/owner-terms"});
 
     state.stage({.payoutBlocked = true, .setupStep = SetupStep::confirm});
-    EXPECT_TRUE(addHost().tap("我已备份需要的数据"));
+    EXPECT_TRUE(inspect(addHost()).tap("我已备份需要的数据"));
     EXPECT_TRUE(state.backupChecked());
-    EXPECT_TRUE(addHost().tap("返回"));
+    EXPECT_TRUE(inspect(addHost()).tap("返回"));
     EXPECT_EQ(state.setupStep(), SetupStep::conditions);
     EXPECT_FALSE(state.payoutBlocked());
-    EXPECT_TRUE(addHost().tap("返回"));
+    EXPECT_TRUE(inspect(addHost()).tap("返回"));
     EXPECT_EQ(state.setupStep(), SetupStep::type);
 }
 
@@ -217,26 +218,26 @@ TEST_F(OwnerPages, ConditionRowsShowMarksNotesAndActions) {
     // findmy and mdm are missing: they count as not met.
     state.stage({.bound = true, .payout = "review", .managed = m, .setupStep = SetupStep::conditions});
     Tree t = addHost();
-    EXPECT_TRUE(t.hasText("1/5"));
-    EXPECT_TRUE(t.hasText("没有插网线"));
-    EXPECT_FALSE(t.hasText("不显示"));
-    EXPECT_EQ(t.text(title(ManagedItem::model))->color, ui::ink);
-    EXPECT_EQ(t.text(title(ManagedItem::ethernet))->color, ui::ink3);
-    EXPECT_TRUE(t.hasText("满足以上条件后才能加入托管。"));
+    EXPECT_TRUE(inspect(t).hasText("1/5"));
+    EXPECT_TRUE(inspect(t).hasText("没有插网线"));
+    EXPECT_FALSE(inspect(t).hasText("不显示"));
+    EXPECT_EQ(inspect(t).text(title(ManagedItem::model))->color, ui::ink);
+    EXPECT_EQ(inspect(t).text(title(ManagedItem::ethernet))->color, ui::ink3);
+    EXPECT_TRUE(inspect(t).hasText("满足以上条件后才能加入托管。"));
     for (ManagedItem i : kAllManagedItems) {
         const auto label = action(i);
         if (!label) continue;
-        EXPECT_EQ(t.button(*label).has_value(), i != ManagedItem::model) << *label;
+        EXPECT_EQ(inspect(t).button(*label).has_value(), i != ManagedItem::model) << *label;
     }
 
     state.stage({.checking = true});
     t = addHost();
-    EXPECT_TRUE(t.button("检测中…")) << "the ethernet row while the checks run";
+    EXPECT_TRUE(inspect(t).button("检测中…")) << "the ethernet row while the checks run";
 
     state.stage({.checking = false, .managed = allMet()});
     t = addHost();
-    EXPECT_TRUE(t.hasText("4/5"));
-    EXPECT_TRUE(t.hasText("Stripe 审核通过后，回到 App 就能继续。"));
+    EXPECT_TRUE(inspect(t).hasText("4/5"));
+    EXPECT_TRUE(inspect(t).hasText("Stripe 审核通过后，回到 App 就能继续。"));
 }
 
 TEST_F(OwnerPages, ThePayoutRowReadsTheAccountState) {
@@ -258,12 +259,12 @@ TEST_F(OwnerPages, ThePayoutRowReadsTheAccountState) {
         SCOPED_TRACE(c.status.value_or("none"));
         te.workspace.urls.clear();
         const Tree t = build(PayoutRow{c.status}.body(te.env));
-        ASSERT_TRUE(t.text(c.text));
-        EXPECT_EQ(t.text(c.text)->color, c.color);
-        EXPECT_EQ(t.hasText("!"), c.attention);
-        EXPECT_EQ(t.buttons().size(), c.link ? 1u : 0u);
+        ASSERT_TRUE(inspect(t).text(c.text));
+        EXPECT_EQ(inspect(t).text(c.text)->color, c.color);
+        EXPECT_EQ(inspect(t).hasText("!"), c.attention);
+        EXPECT_EQ(inspect(t).buttons().size(), c.link ? 1u : 0u);
         if (c.link) {
-            EXPECT_TRUE(t.tap(*c.link));
+            EXPECT_TRUE(inspect(t).tap(*c.link));
             EXPECT_EQ(te.workspace.urls, std::vector<std::string>{"https://velbrin.example/payout"});
         }
     }
@@ -274,21 +275,21 @@ TEST_F(OwnerPages, ThePayoutRowReadsTheAccountState) {
 TEST_F(OwnerPages, TheConfirmationNamesAMissingPayoutAccountAndTheHandoffShowsTheSerialTail) {
     state.stage({.bound = true, .payoutBlocked = true, .payout = "due", .setupStep = SetupStep::confirm});
     Tree t = addHost();
-    EXPECT_TRUE(t.hasText("收款账户：要补充资料"));
-    EXPECT_TRUE(t.button("去补充 ↗"));
+    EXPECT_TRUE(inspect(t).hasText("收款账户：要补充资料"));
+    EXPECT_TRUE(inspect(t).button("去补充 ↗"));
     state.stage({.payout = "none"});
     t = addHost();
-    EXPECT_TRUE(t.hasText("还没开通收款账户"));
-    EXPECT_TRUE(t.hasText(PayoutRow::hint("none")));
+    EXPECT_TRUE(inspect(t).hasText("还没开通收款账户"));
+    EXPECT_TRUE(inspect(t).hasText(PayoutRow::hint("none")));
 
     MachineInfo mac;
     mac.serial = "C02XK1ABQ6NV";
     state.stage({.machine = mac, .hostStatus = "joining", .joinURL = "https://velbrin.example/join/T"});
     t = addHost();
-    EXPECT_TRUE(t.hasText("Q6NV"));
-    EXPECT_EQ(t.accessibilityLabels(), std::vector<std::string>{"绑定二维码"});
+    EXPECT_TRUE(inspect(t).hasText("Q6NV"));
+    EXPECT_EQ(inspect(t).accessibilityLabels(), std::vector<std::string>{"绑定二维码"});
     state.stage({.setupError = std::string(kSetupFailedText)});
-    EXPECT_TRUE(addHost().hasText(kSetupFailedText));
+    EXPECT_TRUE(inspect(addHost()).hasText(kSetupFailedText));
 }
 
 TEST_F(OwnerPages, OnlyUrlsWithASchemeCountAsLinks) {

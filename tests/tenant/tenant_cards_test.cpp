@@ -15,6 +15,7 @@
 #include "tenant/resources_card.h"
 #include "tenant/tenant_model.h"
 #include "tenant/top_notice.h"
+#include "view/inspector.h"
 #include "view/tree.h"
 
 namespace velbrin::tenant {
@@ -31,7 +32,7 @@ Tree build(const view::View& v) {
 }
 
 bool hasButton(const Tree& t, const std::string& label) {
-    return t.button(label).has_value();
+    return inspect(t).button(label).has_value();
 }
 
 AgentStatus healthy() {
@@ -155,19 +156,19 @@ TEST_F(CardTest, LeaseCardReadsAsTheLeaseStands) {
         AgentStatus::Rental r = rental(23h);
         c.edit(r, now());
         const Tree t = build(leaseCardAt(r, now(), [] {}));
-        for (const auto& text : c.texts) EXPECT_TRUE(t.hasText(text)) << text;
-        for (const auto& text : c.absent) EXPECT_FALSE(t.hasText(text)) << text;
+        for (const auto& text : c.texts) EXPECT_TRUE(inspect(t).hasText(text)) << text;
+        for (const auto& text : c.absent) EXPECT_FALSE(inspect(t).hasText(text)) << text;
         EXPECT_EQ(hasButton(t, "续租"), c.renewButton);
     }
 }
 
 TEST_F(CardTest, LeaseCardShowsTheStatusWordOnItsTint) {
     const Tree t = build(leaseCardAt(rental(23h), now(), [] {}));
-    ASSERT_TRUE(t.text("快到期"));
-    EXPECT_EQ(t.text("快到期")->color, ui::warnInk);
+    ASSERT_TRUE(inspect(t).text("快到期"));
+    EXPECT_EQ(inspect(t).text("快到期")->color, ui::warnInk);
     const Tree calm = build(leaseCardAt(rental(240h), now(), [] {}));
-    ASSERT_TRUE(calm.text("使用中"));
-    EXPECT_EQ(calm.text("使用中")->color, ui::okInk);
+    ASSERT_TRUE(inspect(calm).text("使用中"));
+    EXPECT_EQ(inspect(calm).text("使用中")->color, ui::okInk);
 }
 
 // ---- account card ----------------------------------------------------------------
@@ -192,39 +193,39 @@ TEST_F(AccountCardTest, VerifiedFaceNamesTheTenantAndTheLocalAdministrator) {
     r.verifiedAt = now() - 1h;
     r.tenantName = "林小姐";
     Tree c = card(r);
-    EXPECT_TRUE(c.hasText("林"));
-    EXPECT_TRUE(c.hasText("林小姐"));
-    EXPECT_TRUE(c.hasText("管理员 · lily"));
-    EXPECT_TRUE(c.hasText("✓ 已验证"));
+    EXPECT_TRUE(inspect(c).hasText("林"));
+    EXPECT_TRUE(inspect(c).hasText("林小姐"));
+    EXPECT_TRUE(inspect(c).hasText("管理员 · lily"));
+    EXPECT_TRUE(inspect(c).hasText("✓ 已验证"));
 
     r.tenantName.reset();
     c = card(r);
-    EXPECT_TRUE(c.hasText("租")) << "the avatar letter of 租客";
-    EXPECT_TRUE(c.hasText("租客"));
+    EXPECT_TRUE(inspect(c).hasText("租")) << "the avatar letter of 租客";
+    EXPECT_TRUE(inspect(c).hasText("租客"));
 
     // A lease in its grace period is not active: verified face, without the tag.
     r.status = "ended";
     r.verifiedAt.reset();
     r.protectedUntil = now() + 30min;
     c = card(r);
-    EXPECT_TRUE(c.hasText("租客"));
-    EXPECT_FALSE(c.hasText("✓ 已验证"));
+    EXPECT_TRUE(inspect(c).hasText("租客"));
+    EXPECT_FALSE(inspect(c).hasText("✓ 已验证"));
 }
 
 TEST_F(AccountCardTest, PendingFaces) {
     AgentStatus::Rental r = rental(240h);
 
     Tree c = card(r);  // an Apple account is signed in (the model starts so)
-    EXPECT_TRUE(c.hasText("未完成"));
-    EXPECT_TRUE(c.hasText("登录 velbrin"));
-    EXPECT_TRUE(c.hasText("需要使用这台 Mac 上的 Apple 账户登录。"));
-    ASSERT_TRUE(c.button("通过 Apple 登录"));
-    EXPECT_TRUE(c.button("通过 Apple 登录")->enabled);
+    EXPECT_TRUE(inspect(c).hasText("未完成"));
+    EXPECT_TRUE(inspect(c).hasText("登录 velbrin"));
+    EXPECT_TRUE(inspect(c).hasText("需要使用这台 Mac 上的 Apple 账户登录。"));
+    ASSERT_TRUE(inspect(c).button("通过 Apple 登录"));
+    EXPECT_TRUE(inspect(c).button("通过 Apple 登录")->enabled);
 
     r.verifyError = "appleid_mismatch";
     c = card(r);
-    EXPECT_TRUE(c.hasText("不一致"));
-    EXPECT_TRUE(c.hasText("Mac 账户和 velbrin 账户不一致"));
+    EXPECT_TRUE(inspect(c).hasText("不一致"));
+    EXPECT_TRUE(inspect(c).hasText("Mac 账户和 velbrin 账户不一致"));
     EXPECT_TRUE(hasButton(c, "打开系统设置"));
     EXPECT_TRUE(hasButton(c, "再验证一次"));
 
@@ -232,7 +233,7 @@ TEST_F(AccountCardTest, PendingFaces) {
     verifyAnswer(200, R"({"url": "https://velbrin.example/verify/abc"})");
     ASSERT_TRUE(model.verify().is(VerifyUI::Case::waiting));
     c = card(r);
-    EXPECT_FALSE(c.hasText("不一致"));
+    EXPECT_FALSE(inspect(c).hasText("不一致"));
     EXPECT_TRUE(hasButton(c, "在浏览器里完成登录后回到这里"));
 }
 
@@ -241,9 +242,9 @@ TEST_F(AccountCardTest, UnavailableMessageAndDeadline) {
     r.verifyDeadline = now() + 90min + 30s;
     verifyAnswer(500, "{}");
     const Tree c = card(r);
-    ASSERT_TRUE(c.text("没有连上平台，请稍后再试。"));
-    EXPECT_EQ(c.text("没有连上平台，请稍后再试。")->color, view::Color::hex(0xC2304F));
-    EXPECT_TRUE(c.hasText("请在 1 小时 30 分 内完成验证，超时会被关闭。"));
+    ASSERT_TRUE(inspect(c).text("没有连上平台，请稍后再试。"));
+    EXPECT_EQ(inspect(c).text("没有连上平台，请稍后再试。")->color, view::Color::hex(0xC2304F));
+    EXPECT_TRUE(inspect(c).hasText("请在 1 小时 30 分 内完成验证，超时会被关闭。"));
 }
 
 TEST_F(AccountCardTest, NotSignedInAsksForTheSystemSettings) {
@@ -251,8 +252,8 @@ TEST_F(AccountCardTest, NotSignedInAsksForTheSystemSettings) {
     run(model.refresh());  // no account preference files in the test home
     ASSERT_FALSE(model.appleSignedIn());
     const Tree c = card(rental(240h));
-    EXPECT_TRUE(c.hasText("这台 Mac 还没登录 Apple 账户"));
-    EXPECT_TRUE(c.hasText("需要使用注册 velbrin 相同的 Apple 账户。"));
+    EXPECT_TRUE(inspect(c).hasText("这台 Mac 还没登录 Apple 账户"));
+    EXPECT_TRUE(inspect(c).hasText("需要使用注册 velbrin 相同的 Apple 账户。"));
     EXPECT_TRUE(hasButton(c, "打开系统设置"));
     EXPECT_FALSE(hasButton(c, "通过 Apple 登录"));
 }
@@ -312,8 +313,8 @@ TEST_F(CardTest, EnvCardAlertsOneTextPerFaultInOrder) {
         c.edit(s);
         EXPECT_EQ(EnvCard::alertTexts(s, EnvCard::lanOn(s)), c.alerts);
         const Tree t = build(envCard(s, ui::idMonthLine, [] {}));
-        EXPECT_TRUE(t.hasText(c.alerts.empty() ? "正常" : std::to_string(c.alerts.size()) + " 项要注意"));
-        for (const auto& a : c.alerts) EXPECT_TRUE(t.hasText(a));
+        EXPECT_TRUE(inspect(t).hasText(c.alerts.empty() ? "正常" : std::to_string(c.alerts.size()) + " 项要注意"));
+        for (const auto& a : c.alerts) EXPECT_TRUE(inspect(t).hasText(a));
         EXPECT_TRUE(hasButton(t, "更多 ›"));
     }
 }
@@ -330,9 +331,9 @@ TEST_F(CardTest, DetailRows) {
          {"‹ 返回", "环境详情", "正常 · 3 分钟前", "中转 tokyo-2 已连上", "正常（velbrin 托管）", "下行 96M · 上行 0M",
           "下行 100M · 上行 20M", "已开启", "10.x\n172.16–31.x\n192.168.x", "Mac mini · M2 · 16 GB", "macOS 15.3",
           "东京", "velbrin-agent 2.4.1", "修改 ↗"}) {
-        EXPECT_TRUE(t.hasText(text)) << text;
+        EXPECT_TRUE(inspect(t).hasText(text)) << text;
     }
-    EXPECT_EQ(t.helps().size(), 1u);
+    EXPECT_EQ(inspect(t).helps().size(), 1u);
 
     s.platform = {.ok = true};
     s.relay.connected = false;
@@ -343,10 +344,10 @@ TEST_F(CardTest, DetailRows) {
     s.city.reset();
     t = build(envDetail(s, "", actions));
     for (const std::string text : {"正常", "中转没连上，正在重连", "被移除了", "还没测速", "没生效，正在恢复", "—"}) {
-        EXPECT_TRUE(t.hasText(text)) << text;
+        EXPECT_TRUE(inspect(t).hasText(text)) << text;
     }
     s.platform.ok = false;
-    EXPECT_TRUE(build(envDetail(s, "", actions)).hasText("断开了，正在重连"));
+    EXPECT_TRUE(inspect(build(envDetail(s, "", actions))).hasText("断开了，正在重连"));
 }
 
 // ---- resources ----------------------------------------------------------------
@@ -364,11 +365,11 @@ TEST_F(CardTest, ResourcesSharesAndFigures) {
     for (const auto& c : cases) {
         const Tree t = build(resourcesCard(c.r, "Mac mini · M2"));
         std::vector<std::string> shown;
-        for (const auto& text : t.texts()) {
+        for (const auto& text : inspect(t).texts()) {
             if (text.ends_with("%")) shown.push_back(text);
         }
         EXPECT_EQ(shown, c.figures);
-        EXPECT_TRUE(t.hasText("Mac mini · M2"));
+        EXPECT_TRUE(inspect(t).hasText("Mac mini · M2"));
     }
 }
 

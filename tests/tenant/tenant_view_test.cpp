@@ -11,6 +11,7 @@
 #include "tenant/tenant_view.h"
 #include "tenant_fixtures.h"
 #include "view/host.h"
+#include "view/inspector.h"
 #include "view/tree.h"
 
 namespace velbrin::tenant {
@@ -55,32 +56,32 @@ protected:
 };
 
 TEST_F(TenantViewTest, LayoutsInTheirOrder) {
-    EXPECT_EQ(tree().texts().size(), 0u) << "before the first poll: only a spinner";
-    EXPECT_EQ(tree().taskKeys(), std::vector<std::string>{"tenant.poll"});
+    EXPECT_EQ(inspect(tree()).texts().size(), 0u) << "before the first poll: only a spinner";
+    EXPECT_EQ(inspect(tree()).taskKeys(), std::vector<std::string>{"tenant.poll"});
 
     model.setLoaded(true);
     view::Tree t = tree();
-    EXPECT_TRUE(t.hasText("这台 Mac 由 velbrin 托管"));
-    EXPECT_TRUE(t.hasText("连不上这台 Mac 上的 velbrin 后台服务，租期和环境暂时看不到。"));
-    EXPECT_TRUE(t.button("遇到问题"));
-    EXPECT_FALSE(t.button("使用规则"));
+    EXPECT_TRUE(inspect(t).hasText("这台 Mac 由 velbrin 托管"));
+    EXPECT_TRUE(inspect(t).hasText("连不上这台 Mac 上的 velbrin 后台服务，租期和环境暂时看不到。"));
+    EXPECT_TRUE(inspect(t).button("遇到问题"));
+    EXPECT_FALSE(inspect(t).button("使用规则"));
 
     show(rented(async::now() + 24h * 10));
     t = tree();
-    EXPECT_TRUE(t.hasText("租期"));
-    EXPECT_TRUE(t.hasText("本机资源"));
-    EXPECT_TRUE(t.hasText("环境"));
-    EXPECT_TRUE(t.hasText("工具"));
-    EXPECT_TRUE(t.button("使用规则"));
-    EXPECT_TRUE(t.button("我的租用"));
-    EXPECT_FALSE(t.hasText("这台 Mac 由 velbrin 托管"));
+    EXPECT_TRUE(inspect(t).hasText("租期"));
+    EXPECT_TRUE(inspect(t).hasText("本机资源"));
+    EXPECT_TRUE(inspect(t).hasText("环境"));
+    EXPECT_TRUE(inspect(t).hasText("工具"));
+    EXPECT_TRUE(inspect(t).button("使用规则"));
+    EXPECT_TRUE(inspect(t).button("我的租用"));
+    EXPECT_FALSE(inspect(t).hasText("这台 Mac 由 velbrin 托管"));
 
-    ASSERT_TRUE(t.tap("更多 ›"));
+    ASSERT_TRUE(inspect(t).tap("更多 ›"));
     EXPECT_TRUE(local.detail());
     t = tree();
-    EXPECT_TRUE(t.hasText("环境详情"));
-    EXPECT_FALSE(t.hasText("租期"));
-    ASSERT_TRUE(t.tap("‹ 返回"));
+    EXPECT_TRUE(inspect(t).hasText("环境详情"));
+    EXPECT_FALSE(inspect(t).hasText("租期"));
+    ASSERT_TRUE(inspect(t).tap("‹ 返回"));
     EXPECT_FALSE(local.detail());
 }
 
@@ -90,37 +91,37 @@ TEST_F(TenantViewTest, GraceLeaseShowsNoToolsAndAnEndedRentalCountsAsNone) {
     doc["rental"]["protectedUntil"] = iso(async::now() + 50min);
     show(doc);
     view::Tree t = tree();
-    EXPECT_TRUE(t.hasText("已到期"));
-    EXPECT_FALSE(t.hasText("工具"));
-    EXPECT_FALSE(t.hasText("✓ 已验证"));
-    EXPECT_TRUE(t.button("续租 ↗")) << "grace without a lock offers renewal in the notice";
+    EXPECT_TRUE(inspect(t).hasText("已到期"));
+    EXPECT_FALSE(inspect(t).hasText("工具"));
+    EXPECT_FALSE(inspect(t).hasText("✓ 已验证"));
+    EXPECT_TRUE(inspect(t).button("续租 ↗")) << "grace without a lock offers renewal in the notice";
 
     doc["lock"] = {{"locked", false}, {"lockAt", iso(async::now() + 20min)}};
     show(doc);
     t = tree();
-    EXPECT_TRUE(t.containsText("会断开"));
-    EXPECT_FALSE(t.button("续租 ↗")) << "the coming disconnect leaves no time to renew";
+    EXPECT_TRUE(inspect(t).containsText("会断开"));
+    EXPECT_FALSE(inspect(t).button("续租 ↗")) << "the coming disconnect leaves no time to renew";
 
     doc["rental"].erase("protectedUntil");
     doc.erase("lock");
     show(doc);
     t = tree();
-    EXPECT_TRUE(t.hasText("这台 Mac 由 velbrin 托管"));
-    EXPECT_FALSE(t.hasText("租期"));
+    EXPECT_TRUE(inspect(t).hasText("这台 Mac 由 velbrin 托管"));
+    EXPECT_FALSE(inspect(t).hasText("租期"));
 }
 
 TEST_F(TenantViewTest, ActionsReachTheirTargets) {
     show(rented(async::now() + 24h * 10));
     const view::Tree panel = tree();
-    ASSERT_TRUE(panel.tap("我的租用"));
-    ASSERT_TRUE(panel.tap("使用规则"));
+    ASSERT_TRUE(inspect(panel).tap("我的租用"));
+    ASSERT_TRUE(inspect(panel).tap("使用规则"));
     EXPECT_EQ(t.workspace.urls,
               (std::vector<std::string>{"https://velbrin.example/me", "https://velbrin.example/terms"}));
     // The fixture's disk is mounted over the relay with its backup running.
-    ASSERT_TRUE(panel.tap("续租"));
+    ASSERT_TRUE(inspect(panel).tap("续租"));
     EXPECT_EQ(t.workspace.urls.back(), "https://velbrin.example/me");
     std::vector<view::ButtonInfo> manage;
-    for (const auto& b : panel.buttons()) {
+    for (const auto& b : inspect(panel).buttons()) {
         if (b.label == "管理 ›") manage.push_back(b);
     }
     ASSERT_EQ(manage.size(), 2u);
@@ -142,17 +143,18 @@ TEST_F(TenantViewTest, RemainingTimeTurnsOnTheMinuteWithTheSameDocumentAndNothin
     host.setShown(true);
     loop.runUntilIdle();
     loop.advanceSeconds(1);
-    ASSERT_TRUE(host.tree().hasText("剩余 5 小时 10 分"));
+    ASSERT_TRUE(inspect(host.tree()).hasText("剩余 5 小时 10 分"));
 
     // Polls that bring the same document build nothing.
     const int settled = builds;
     loop.advanceSeconds(28);
-    EXPECT_TRUE(host.tree().hasText("剩余 5 小时 10 分"));
+    EXPECT_TRUE(inspect(host.tree()).hasText("剩余 5 小时 10 分"));
     EXPECT_EQ(builds, settled);
     EXPECT_GE(server.count("GET", "/status"), 6u);
 
     loop.advanceSeconds(2);
-    EXPECT_TRUE(host.tree().hasText("剩余 5 小时 9 分")) << ::testing::PrintToString(host.tree().texts()) << builds;
+    EXPECT_TRUE(inspect(host.tree()).hasText("剩余 5 小时 9 分"))
+        << ::testing::PrintToString(inspect(host.tree()).texts()) << builds;
 
     local.setDetail(true);
     loop.runUntilIdle();

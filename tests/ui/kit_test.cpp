@@ -5,6 +5,7 @@
 #include "ui/button_styles.h"
 #include "ui/kit.h"
 #include "ui/palette.h"
+#include "view/inspector.h"
 #include "view/render.h"
 #include "view/text.h"
 #include "view/tree.h"
@@ -76,7 +77,7 @@ TEST(Kit, TagsAndLabelsUseTheirSizesWeightsAndInks) {
                           Case{Tag("未添加", rmPeach), "未添加", warnInk, 11.5, view::Weight::Medium},
                           Case{Tag("✓ 已验证", rmGreen), "✓ 已验证", okInk, 11.5, view::Weight::Medium},
                           Case{SectionLabel("托管条件"), "托管条件", ink2, 12, view::Weight::Medium}}) {
-        const auto info = Tree::build(c.view, {}).text(c.text);
+        const auto info = inspect(Tree::build(c.view, {})).text(c.text);
         ASSERT_TRUE(info) << c.text;
         EXPECT_EQ(info->color, c.color) << c.text;
         EXPECT_DOUBLE_EQ(info->font.size, c.size) << c.text;
@@ -86,11 +87,11 @@ TEST(Kit, TagsAndLabelsUseTheirSizesWeightsAndInks) {
 
 TEST(Kit, NextLabelPutsTheArrowFourPointsAfterTheText) {
     const Tree with = Tree::build(NextLabel("同意并继续"), {});
-    const auto text = with.text("同意并继续"), arrow = with.text("→");
+    const auto text = inspect(with).text("同意并继续"), arrow = inspect(with).text("→");
     ASSERT_TRUE(text && arrow);
     EXPECT_NEAR(arrow->frame.minX() - text->frame.maxX(), 4, 1e-9);
     EXPECT_NEAR(arrow->frame.midY(), text->frame.midY(), 0.5);
-    EXPECT_FALSE(Tree::build(NextLabel("打开抹掉设置", false), {}).containsText("→"));
+    EXPECT_FALSE(inspect(Tree::build(NextLabel("打开抹掉设置", false), {})).containsText("→"));
 }
 
 TEST(Kit, CheckMarkRunsThroughItsThreePoints) {
@@ -200,10 +201,10 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(ButtonStyles, PrimaryAndLineFillTheWidthThirtyHighWithTheirLabelPlaced) {
     const Tree primary = Tree::build(PrimaryButtonStyle()(NextLabel("同意并继续"), {}), {300.0, std::nullopt});
     EXPECT_EQ(primary.size(), (view::Size{300, 30}));
-    EXPECT_DOUBLE_EQ(primary.text("同意并继续")->frame.minX(), 18) << "leading, after 18 points";
+    EXPECT_DOUBLE_EQ(inspect(primary).text("同意并继续")->frame.minX(), 18) << "leading, after 18 points";
     const Tree line = Tree::build(LineButtonStyle()(Text("取消"), {}), {300.0, std::nullopt});
     EXPECT_EQ(line.size(), (view::Size{300, 30}));
-    EXPECT_NEAR(line.text("取消")->frame.midX(), 150, 1e-9);
+    EXPECT_NEAR(inspect(line).text("取消")->frame.midX(), 150, 1e-9);
     const RecordingPainter p = paint(LineButtonStyle()(Text("取消"), {}));
     const auto border = p.of(Drawn::Kind::Stroke);
     ASSERT_EQ(border.size(), 1u);
@@ -213,7 +214,7 @@ TEST(ButtonStyles, PrimaryAndLineFillTheWidthThirtyHighWithTheirLabelPlaced) {
 
 TEST(ButtonStyles, AVariedLookKeepsEverythingItDidNotChange) {
     const Tree small = Tree::build(smallLineButton()(Text("再验证一次"), {}), {300.0, std::nullopt});
-    const auto label = small.text("再验证一次");
+    const auto label = inspect(small).text("再验证一次");
     ASSERT_TRUE(label);
     EXPECT_DOUBLE_EQ(small.size().height, 26);
     EXPECT_DOUBLE_EQ(small.size().width, label->frame.width + 24) << "sized by its label, 12 points each side";
@@ -222,7 +223,7 @@ TEST(ButtonStyles, AVariedLookKeepsEverythingItDidNotChange) {
 
 TEST(ButtonStyles, GoIsAnUnderlinedPillSizedByItsLabel) {
     const Tree go = Tree::build(GoButtonStyle()(Text("去开通 ↗"), {}), {300.0, std::nullopt});
-    const auto label = go.text("去开通 ↗");
+    const auto label = inspect(go).text("去开通 ↗");
     ASSERT_TRUE(label);
     EXPECT_TRUE(label->underline);
     EXPECT_DOUBLE_EQ(label->font.size, 12);

@@ -10,6 +10,7 @@
 #include "view/animation.h"
 #include "view/controls.h"
 #include "view/host.h"
+#include "view/inspector.h"
 #include "view/text.h"
 
 namespace velbrin::view {
@@ -39,7 +40,7 @@ TEST_F(HostInteraction, PressedLookFollowsThePointerAndReleaseInsideRunsTheActio
         },
         200);
     host.setShown(true);
-    const Rect frame = host.tree().buttons().at(0).frame;
+    const Rect frame = inspect(host.tree()).buttons().at(0).frame;
 
     host.pointerPressed(centre(frame));
     EXPECT_TRUE(seen.back().pressed);
@@ -66,9 +67,9 @@ TEST_F(HostInteraction, TheHitAreaIsTheStylesShapeAndTheTopmostControlWins) {
         },
         200);
     host.setShown(true);
-    const Rect frame = host.tree().buttons().at(1).frame;
-    const std::uint64_t top = host.tree().buttons().at(1).id;
-    const std::uint64_t bottom = host.tree().buttons().at(0).id;
+    const Rect frame = inspect(host.tree()).buttons().at(1).frame;
+    const std::uint64_t top = inspect(host.tree()).buttons().at(1).id;
+    const std::uint64_t bottom = inspect(host.tree()).buttons().at(0).id;
     EXPECT_EQ(host.tree().controlAt(centre(frame)), top);
     EXPECT_EQ(host.tree().controlAt({frame.minX() + 2, frame.minY() + 2}), bottom) << "outside the capsule's corner";
 
@@ -97,15 +98,15 @@ TEST_F(HostInteraction, DisabledReachesEveryControlInsideAndCannotBeUndoneBelow)
     host.setShown(true);
     ASSERT_FALSE(seen.empty());
     EXPECT_FALSE(seen.back().enabled);
-    const auto info = host.tree().button("同意并继续");
+    const auto info = inspect(host.tree()).button("同意并继续");
     ASSERT_TRUE(info);
     EXPECT_FALSE(info->enabled);
-    EXPECT_FALSE(host.tree().text("标题")->enabled);
+    EXPECT_FALSE(inspect(host.tree()).text("标题")->enabled);
 
     host.pointerPressed(centre(info->frame));
     EXPECT_FALSE(seen.back().pressed) << "a disabled button never looks pressed";
     host.pointerReleased(centre(info->frame));
-    EXPECT_FALSE(host.tree().tap("同意并继续"));
+    EXPECT_FALSE(inspect(host.tree()).tap("同意并继续"));
     EXPECT_EQ(runs, 0);
 }
 
@@ -124,7 +125,7 @@ TEST_F(HostInteraction, AMenuButtonAsksForItsMenuUnderItself) {
         anchor = r;
     };
     host.setShown(true);
-    const auto info = host.tree().button("关于");
+    const auto info = inspect(host.tree()).button("关于");
     ASSERT_TRUE(info && info->menu);
     host.pointerPressed(centre(info->frame));
     host.pointerReleased(centre(info->frame));
@@ -156,10 +157,10 @@ TEST_F(HostInteraction, AControlScrolledOutOfSightCannotBeHit) {
         },
         100);
     host.setShown(true);
-    const Rect hidden = host.tree().buttons().at(0).frame;
+    const Rect hidden = inspect(host.tree()).buttons().at(0).frame;
     EXPECT_EQ(host.tree().controlAt(centre(hidden)), 0u);
     host.scrolled({10, 10}, 100);
-    const Rect shown = host.tree().buttons().at(0).frame;
+    const Rect shown = inspect(host.tree()).buttons().at(0).frame;
     EXPECT_LT(shown.maxY(), 100.0001);
     host.pointerPressed(centre(shown));
     host.pointerReleased(centre(shown));
@@ -273,7 +274,7 @@ TEST_F(HostTasks, ChangesInOneTurnRebuildOnceAndAHiddenHostDoesNotRebuild) {
     EXPECT_EQ(builds, 1) << "not inside the change";
     loop.runPosted();
     EXPECT_EQ(builds, 2);
-    EXPECT_TRUE(host.tree().hasText("3"));
+    EXPECT_TRUE(inspect(host.tree()).hasText("3"));
 
     host.setShown(false);
     a.bump();
@@ -281,7 +282,7 @@ TEST_F(HostTasks, ChangesInOneTurnRebuildOnceAndAHiddenHostDoesNotRebuild) {
     EXPECT_EQ(builds, 2);
     host.setShown(true);
     EXPECT_EQ(builds, 3);
-    EXPECT_TRUE(host.tree().hasText("4"));
+    EXPECT_TRUE(inspect(host.tree()).hasText("4"));
 }
 
 TEST_F(HostTasks, OnlyAnimatedOrTimedViewsAskForTimers) {
@@ -377,11 +378,11 @@ TEST_F(HostCost, OnlyAChangeOfAFieldTheBuildReadRebuildsAndOnlyWhatChangedIsRepa
     EXPECT_EQ(host.stats().builds, builds) << "nothing the view read changed";
     EXPECT_TRUE(painted.empty());
 
-    const Rect heading = host.tree().text("本机资源")->frame;
+    const Rect heading = inspect(host.tree()).text("本机资源")->frame;
     doc.setPercent("13%");
     loop.runUntilIdle();
     EXPECT_EQ(host.stats().builds, builds + 1);
-    const Rect figure = host.tree().text("13%")->frame;
+    const Rect figure = inspect(host.tree()).text("13%")->frame;
     ASSERT_FALSE(painted.empty());
     for (const Rect& r : painted) {
         EXPECT_TRUE(inside(r, figure.inset(-3))) << "only around the figure";
@@ -390,7 +391,7 @@ TEST_F(HostCost, OnlyAChangeOfAFieldTheBuildReadRebuildsAndOnlyWhatChangedIsRepa
 
     // A press that changes no look repaints nothing, and lays nothing out.
     painted.clear();
-    const Point more = centre(host.tree().button("更多")->frame);
+    const Point more = centre(inspect(host.tree()).button("更多")->frame);
     const auto layouts = host.stats().layouts;
     host.pointerPressed(more);
     host.pointerReleased(more);
@@ -428,11 +429,11 @@ TEST_F(HostCost, APressRestylesThePressedControlInPlace) {
         host.setShown(true);
         std::vector<Rect> painted;
         host.onRepaint = [&](const Rect& r) { painted.push_back(r); };
-        const Rect button = host.tree().button("续租")->frame;
+        const Rect button = inspect(host.tree()).button("续租")->frame;
         const auto layouts = host.stats().layouts;
 
         host.pointerPressed(centre(button));
-        EXPECT_EQ(host.pressed(), host.tree().button("续租")->id);
+        EXPECT_EQ(host.pressed(), inspect(host.tree()).button("续租")->id);
         ASSERT_FALSE(painted.empty());
         if (c.inPlace) {
             EXPECT_EQ(host.stats().layouts, layouts);
@@ -440,12 +441,12 @@ TEST_F(HostCost, APressRestylesThePressedControlInPlace) {
             for (const Rect& r : painted) EXPECT_TRUE(inside(r, button.inset(-11))) << "only around the button";
         } else {
             EXPECT_EQ(host.stats().layouts, layouts + 1);
-            EXPECT_GT(host.tree().button("续租")->frame.height, button.height);
+            EXPECT_GT(inspect(host.tree()).button("续租")->frame.height, button.height);
         }
-        host.pointerReleased(centre(host.tree().button("续租")->frame));
+        host.pointerReleased(centre(inspect(host.tree()).button("续租")->frame));
         EXPECT_EQ(runs, 1);
         EXPECT_EQ(builds, 1) << "the root is never called for a press";
-        EXPECT_EQ(host.tree().button("续租")->frame, button) << "released, the first look is back";
+        EXPECT_EQ(inspect(host.tree()).button("续租")->frame, button) << "released, the first look is back";
     }
 }
 
@@ -538,7 +539,7 @@ TEST_F(HostCost, APeriodicViewTicksWithoutRebuildingTheRoot) {
     host.setShown(true);
     std::vector<Rect> painted;
     host.onRepaint = [&](const Rect& r) { painted.push_back(r); };
-    const Rect heading = host.tree().text("重启倒计时")->frame;
+    const Rect heading = inspect(host.tree()).text("重启倒计时")->frame;
     loop.advanceSeconds(3);
     EXPECT_EQ(roots, 1);
     EXPECT_GE(host.stats().layouts, 4u);
@@ -557,13 +558,13 @@ TEST_F(HostTasks, AThrowingViewLeavesTheLastGoodTreeAndAThrowingActionIsContaine
         300);
     host.watch(state);
     host.setShown(true);
-    const Rect frame = host.tree().buttons().at(0).frame;
+    const Rect frame = inspect(host.tree()).buttons().at(0).frame;
     host.pointerPressed(centre(frame));
     EXPECT_NO_THROW(host.pointerReleased(centre(frame)));
     fail = true;
     state.bump();
     EXPECT_NO_THROW(loop.runPosted());
-    EXPECT_TRUE(host.tree().hasText("刷新"));
+    EXPECT_TRUE(inspect(host.tree()).hasText("刷新"));
 }
 
 }  // namespace

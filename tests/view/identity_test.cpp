@@ -10,6 +10,7 @@
 #include "support/async_test.h"
 #include "view/controls.h"
 #include "view/host.h"
+#include "view/inspector.h"
 #include "view/qt_view_widget.h"
 #include "view/text.h"
 
@@ -71,14 +72,14 @@ TEST_F(Identity, ARowBelowAConditionalNoticeKeepsItsEditorAndPressedButton) {
     loop.runUntilIdle();
     ASSERT_EQ(draft.text, "检查完又退回去了");
 
-    const ButtonInfo button = *host.tree().button("发送");
+    const ButtonInfo button = *inspect(host.tree()).button("发送");
     host.pointerPressed(centre(button.frame));
     ASSERT_TRUE(seen.back().pressed);
 
     for (bool shown : {true, false, true}) {
         notice.set(shown);
         loop.runUntilIdle();
-        ASSERT_EQ(host.tree().hasText("租期已到"), shown);
+        ASSERT_EQ(inspect(host.tree()).hasText("租期已到"), shown);
         EXPECT_EQ(host.pressed(), button.id) << "the button kept its identity, notice " << shown;
         EXPECT_TRUE(seen.back().pressed) << "and its pressed look";
         editors = widget.findChildren<QPlainTextEdit*>();
@@ -87,7 +88,7 @@ TEST_F(Identity, ARowBelowAConditionalNoticeKeepsItsEditorAndPressedButton) {
         EXPECT_EQ(editor->toPlainText().toStdString(), "检查完又退回去了");
         EXPECT_EQ(editor->textCursor().position(), 3);
     }
-    const Rect moved = host.tree().button("发送")->frame;
+    const Rect moved = inspect(host.tree()).button("发送")->frame;
     host.pointerReleased(centre(moved));
     EXPECT_FALSE(seen.back().pressed);
 }
@@ -109,14 +110,14 @@ TEST_F(Identity, ReorderedRowsKeepTheirStateByTheirIds) {
     host.watch(change);
     host.setShown(true);
 
-    const ButtonInfo b = *host.tree().button("备份 b");
+    const ButtonInfo b = *inspect(host.tree()).button("备份 b");
     host.pointerPressed(centre(b.frame));
     ASSERT_EQ(host.pressed(), b.id);
 
     order = {"b", "c", "a"};
     change.set(!change.on);
     loop.runUntilIdle();
-    const ButtonInfo moved = *host.tree().button("备份 b");
+    const ButtonInfo moved = *inspect(host.tree()).button("备份 b");
     EXPECT_NE(moved.frame, b.frame) << "the row moved";
     EXPECT_EQ(moved.id, b.id) << "and kept its identity";
     EXPECT_EQ(host.pressed(), b.id);
@@ -124,7 +125,7 @@ TEST_F(Identity, ReorderedRowsKeepTheirStateByTheirIds) {
     EXPECT_EQ(tapped, std::vector<std::string>{"b"});
 
     // Without ids, identity is the slot: a position among the rows.
-    const auto slotOf = [](const Tree& t, const std::string& label) { return t.button(label)->id; };
+    const auto slotOf = [](const Tree& t, const std::string& label) { return inspect(t).button(label)->id; };
     Tree before = Tree::build(VStack({Button("x", [] {}), Button("y", [] {})}), {320.0, std::nullopt});
     Tree after = Tree::build(VStack({Button("y", [] {}), Button("x", [] {})}), {320.0, std::nullopt});
     EXPECT_EQ(slotOf(before, "x"), slotOf(after, "y"));
@@ -136,7 +137,7 @@ TEST_F(Identity, AnEmptyChildKeepsItsSlotInEveryStack) {
     for (Make stack : {static_cast<Make>(VStack), static_cast<Make>(HStack), static_cast<Make>(ZStack)}) {
         const auto idWith = [&](bool notice) {
             const View v = stack({when(notice, Text("提示")), Button("继续", [] {})});
-            return Tree::build(v, {320.0, std::nullopt}).button("继续")->id;
+            return inspect(Tree::build(v, {320.0, std::nullopt})).button("继续")->id;
         };
         EXPECT_EQ(idWith(false), idWith(true));
     }

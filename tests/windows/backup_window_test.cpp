@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "tenant/backup_item.h"
+#include "view/inspector.h"
 #include "windows/backup_texts.h"
 #include "windows/window_view_fixture.h"
 
@@ -103,25 +104,25 @@ TEST_F(BackupWindowTest, HomeScreenForEveryKey) {
         }
         backup.start(Screen::home);
         const auto tree = backupTree();
-        for (const auto& text : r.texts) EXPECT_TRUE(tree.hasText(text)) << r.key << ": " << text;
+        for (const auto& text : r.texts) EXPECT_TRUE(inspect(tree).hasText(text)) << r.key << ": " << text;
         EXPECT_EQ(enabled(tree, "现在备份"), r.backupNow) << r.key;
-        EXPECT_EQ(tree.hasText("盘上的换机备份"), r.listed) << r.key;
+        EXPECT_EQ(inspect(tree).hasText("盘上的换机备份"), r.listed) << r.key;
     }
 }
 
 TEST_F(BackupWindowTest, OpeningTheDiagnosticsFromAPausedBackup) {
     reports({{"state", "connecting"}, {"backup", turnedOn({})}});
-    ASSERT_TRUE(backupTree().tap("一直这样？发送诊断信息…"));
+    ASSERT_TRUE(inspect(backupTree()).tap("一直这样？发送诊断信息…"));
     EXPECT_EQ(calls, std::vector<std::string>{"openDiag"});
 }
 
 TEST_F(BackupWindowTest, TurningBackupsOffAsksFirst) {
     reports(doc::mounted(turnedOn({{"lastSuccess", "2026-12-12T08:30:00Z"}})));
-    ASSERT_TRUE(backupTree().tap("关闭换机备份"));
+    ASSERT_TRUE(inspect(backupTree()).tap("关闭换机备份"));
     EXPECT_TRUE(backup.confirmOff());
     auto tree = backupTree();
-    EXPECT_TRUE(tree.hasText("关闭换机备份？"));
-    ASSERT_TRUE(tree.tap("再想想"));
+    EXPECT_TRUE(inspect(tree).hasText("关闭换机备份？"));
+    ASSERT_TRUE(inspect(tree).tap("再想想"));
     EXPECT_FALSE(backup.confirmOff());
 }
 
@@ -129,29 +130,29 @@ TEST_F(BackupWindowTest, EraseRowsAndTheirConfirmation) {
     model.setBackups({item("OLD", "velbrin 旧 Mac", false), item("HERE", "velbrin 租的 Mac", true)});
     reports(doc::mounted(turnedOn({{"lastSuccess", "2026-12-12T08:30:00Z"}})));
     auto tree = backupTree();
-    const auto texts = tree.texts();
+    const auto texts = inspect(tree).texts();
     const auto here = std::find(texts.begin(), texts.end(), "租的 Mac（这台 Mac）");
     const auto old = std::find(texts.begin(), texts.end(), "旧 Mac");
     ASSERT_NE(here, texts.end());
     ASSERT_NE(old, texts.end());
     EXPECT_LT(here, old) << "this Mac's backups come first";
-    ASSERT_TRUE(tree.tap("抹除"));
+    ASSERT_TRUE(inspect(tree).tap("抹除"));
     EXPECT_EQ(backup.confirmDel(), "OLD");
     tree = backupTree();
-    EXPECT_TRUE(tree.hasText("抹除「velbrin 旧 Mac」的备份？"));
+    EXPECT_TRUE(inspect(tree).hasText("抹除「velbrin 旧 Mac」的备份？"));
 
     // While the agent erases it: the row shows progress and no erase link is live.
     reports(doc::mounted(turnedOn(
         {{"lastSuccess", "2026-12-12T08:30:00Z"}, {"deleting", {{"serial", "OLD"}, {"done", 3}, {"total", 8}}}})));
     backup.setConfirmDel(std::nullopt);
     tree = backupTree();
-    EXPECT_TRUE(tree.hasText("正在抹除 37%"));
+    EXPECT_TRUE(inspect(tree).hasText("正在抹除 37%"));
     EXPECT_FALSE(enabled(tree, "抹除"));
 
     backup.setDelFail(BackupFlow::DelFail{"OLD", "没抹除成功：盘是只读的"});
     reports(doc::mounted(turnedOn({{"lastSuccess", "2026-12-12T08:30:00Z"}})));
     tree = backupTree();
-    EXPECT_TRUE(tree.hasText("没抹除成功：盘是只读的"));
+    EXPECT_TRUE(inspect(tree).hasText("没抹除成功：盘是只读的"));
     EXPECT_TRUE(enabled(tree, "抹除"));
 }
 
@@ -190,7 +191,7 @@ TEST_F(BackupWindowTest, MigrateOfferFollowsTheUpgrade) {
         upgrade.apply(r.report);
         backup.start(Screen::home);
         const auto tree = backupTree();
-        for (const auto& text : r.texts) EXPECT_TRUE(tree.hasText(text)) << r.name << ": " << text;
+        for (const auto& text : r.texts) EXPECT_TRUE(inspect(tree).hasText(text)) << r.name << ": " << text;
         if (!r.enabledButton.empty()) EXPECT_TRUE(enabled(tree, r.enabledButton)) << r.name;
     }
 }
@@ -199,8 +200,8 @@ TEST_F(BackupWindowTest, MigrateOfferWhenThisMacIsRecentEnough) {
     model.setBackups({item("OLD", "velbrin 旧 Mac", false, "14.2")});
     reports(doc::mounted());
     auto tree = backupTree();
-    EXPECT_TRUE(tree.containsText("上有 velbrin 旧 Mac 的备份"));
-    ASSERT_TRUE(tree.tap("从备份迁移"));
+    EXPECT_TRUE(inspect(tree).containsText("上有 velbrin 旧 Mac 的备份"));
+    ASSERT_TRUE(inspect(tree).tap("从备份迁移"));
     EXPECT_EQ(backup.screen(), Screen::migrate);
 
     reports(doc::mounted(json{{"deleting", {{"serial", "X"}}}}));
@@ -270,7 +271,7 @@ TEST_F(BackupWindowTest, EnableScreenSteps) {
         backup.setEn(r.en);
         if (!r.why.empty()) backup.setLocalWhy(r.why);
         const auto tree = backupTree();
-        for (const auto& text : r.texts) EXPECT_TRUE(tree.hasText(text)) << r.name << ": " << text;
+        for (const auto& text : r.texts) EXPECT_TRUE(inspect(tree).hasText(text)) << r.name << ": " << text;
         EXPECT_EQ(enabled(tree, "开始备份"), r.start) << r.name;
     }
 }
@@ -280,21 +281,21 @@ TEST_F(BackupWindowTest, MigrateScreenCases) {
     reports(doc::mounted());
     backup.start(Screen::migrate);
     auto tree = backupTree();
-    EXPECT_TRUE(tree.hasText("这台 Mac 是 macOS 14.6，比备份旧（15.1），要先升级才能迁移"));
+    EXPECT_TRUE(inspect(tree).hasText("这台 Mac 是 macOS 14.6，比备份旧（15.1），要先升级才能迁移"));
     EXPECT_FALSE(enabled(tree, "打开迁移助理"));
-    ASSERT_TRUE(tree.tap("回去先升级系统"));
+    ASSERT_TRUE(inspect(tree).tap("回去先升级系统"));
     EXPECT_EQ(backup.screen(), Screen::home);
 
     model.setBackups({item("OLD", "velbrin 旧 Mac", false, "14.2")});
     backup.start(Screen::migrate);
     tree = backupTree();
-    EXPECT_TRUE(tree.hasText("「T7」由 velbrin local 共享中（直连 · IPv6）"));
+    EXPECT_TRUE(inspect(tree).hasText("「T7」由 velbrin local 共享中（直连 · IPv6）"));
     EXPECT_TRUE(enabled(tree, "打开迁移助理"));
-    EXPECT_FALSE(tree.button("回去先升级系统"));
+    EXPECT_FALSE(inspect(tree).button("回去先升级系统"));
 
     model.setBackups({});
     tree = backupTree();
-    EXPECT_TRUE(tree.hasText("盘上没有可以迁移的备份"));
+    EXPECT_TRUE(inspect(tree).hasText("盘上没有可以迁移的备份"));
 }
 
 TEST(BackupTexts, Derived) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "view/inspector.h"
 #include "windows/window_view_fixture.h"
 
 namespace velbrin::windows {
@@ -49,23 +50,23 @@ TEST_F(MountWindowTest, StatesAndDetails) {
             reports(r.localMount);
         }
         const auto tree = mountTree();
-        for (const auto& text : r.texts) EXPECT_TRUE(tree.hasText(text)) << r.name << ": " << text;
-        for (const auto& text : r.absent) EXPECT_FALSE(tree.hasText(text)) << r.name << ": " << text;
+        for (const auto& text : r.texts) EXPECT_TRUE(inspect(tree).hasText(text)) << r.name << ": " << text;
+        for (const auto& text : r.absent) EXPECT_FALSE(inspect(tree).hasText(text)) << r.name << ": " << text;
     }
 }
 
 TEST_F(MountWindowTest, CapacityWithoutAUsedSize) {
     reports({{"state", "mounted"}, {"disk", {{"totalBytes", 500'000'000'000}, {"usedBytes", 100'000'000'000}}}});
-    EXPECT_TRUE(mountTree().hasText("100 GB / 500 GB"));
+    EXPECT_TRUE(inspect(mountTree()).hasText("100 GB / 500 GB"));
     reports({{"state", "mounted"}, {"disk", {{"totalBytes", 500'000'000'000}}}});
-    EXPECT_TRUE(mountTree().hasText("500 GB"));
+    EXPECT_TRUE(inspect(mountTree()).hasText("500 GB"));
 }
 
 TEST_F(MountWindowTest, LinksOpenThePlatformPages) {
     model.setStatus(std::nullopt);
-    ASSERT_TRUE(mountTree().tap("怎么用 ↗"));
+    ASSERT_TRUE(inspect(mountTree()).tap("怎么用 ↗"));
     reports({{"state", "mounted"}, {"crossBorder", true}});
-    ASSERT_TRUE(mountTree().tap("开通跨境加速 ↗"));
+    ASSERT_TRUE(inspect(mountTree()).tap("开通跨境加速 ↗"));
     EXPECT_EQ(calls, (std::vector<std::string>{"web /help/local", "web /me"}));
 }
 
@@ -88,9 +89,10 @@ TEST_F(DiagWindowTest, Stages) {
     for (const auto& r : rows) {
         diag.setStage(r.stage);
         const auto tree = diagTree();
-        for (const auto& text : r.texts) EXPECT_TRUE(tree.hasText(text)) << static_cast<int>(r.stage) << ": " << text;
+        for (const auto& text : r.texts)
+            EXPECT_TRUE(inspect(tree).hasText(text)) << static_cast<int>(r.stage) << ": " << text;
         std::vector<std::string> labels;
-        for (const auto& b : tree.buttons()) labels.push_back(b.label);
+        for (const auto& b : inspect(tree).buttons()) labels.push_back(b.label);
         EXPECT_EQ(labels, r.buttons) << static_cast<int>(r.stage);
     }
 }
@@ -108,11 +110,11 @@ TEST_F(DiagWindowTest, EditorWritesTheNoteAndShowsThePlaceholderWhileEmpty) {
 TEST_F(DiagWindowTest, CopyingTheCode) {
     diag.setStage(Stage::done);
     diag.setCode("D-7K4Q");
-    ASSERT_TRUE(diagTree().tap("复制"));
+    ASSERT_TRUE(inspect(diagTree()).tap("复制"));
     EXPECT_TRUE(diag.copied());
-    EXPECT_TRUE(diagTree().button("已复制"));
-    ASSERT_TRUE(diagTree().tap("完成"));
-    ASSERT_TRUE(diagTree().tap("联系客服 ↗"));
+    EXPECT_TRUE(inspect(diagTree()).button("已复制"));
+    ASSERT_TRUE(inspect(diagTree()).tap("完成"));
+    ASSERT_TRUE(inspect(diagTree()).tap("联系客服 ↗"));
     EXPECT_EQ(calls, (std::vector<std::string>{"close", "web /contact"}));
 }
 

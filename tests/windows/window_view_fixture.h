@@ -9,6 +9,7 @@
 #include "support/test_env.h"
 #include "tenant/tenant_model.h"
 #include "update/os_upgrade.h"
+#include "view/inspector.h"
 #include "view/tree.h"
 #include "windows/agent_doc.h"
 #include "windows/backup_flow.h"
@@ -43,7 +44,7 @@ protected:
     }
 
     static bool enabled(const view::Tree& tree, const std::string& label) {
-        auto b = tree.button(label);
+        auto b = inspect(tree).button(label);
         return b && b->enabled;
     }
 
