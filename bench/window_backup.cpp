@@ -1,6 +1,7 @@
 // The backup window's budget: building, laying out and painting its home
 // screen with a backup running (under 5 ms warm), and what the once-a-second
-// redraw of an upgrade's "ready" block rebuilds.
+// redraw of an upgrade's "ready" block repaints in a shown window: only that
+// block's rectangle, not the window.
 
 #include <benchmark/benchmark.h>
 
@@ -8,18 +9,24 @@
 #include <QImage>
 #include <QPainter>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 
 #include <nlohmann/json.hpp>
 
 #include "async/manual_loop.h"
+#include "sys/defaults.h"
 #include "sys/env.h"
+#include "sys/http.h"
+#include "sys/notifier.h"
 #include "tenant/tenant_model.h"
 #include "ui/palette.h"
 #include "update/os_upgrade.h"
+#include "view/host.h"
 #include "view/inspector.h"
 #include "view/qt_painter.h"
 #include "view/render.h"
@@ -115,20 +122,75 @@ void BM_BackupHome_Running_BuildLayout(benchmark::State& state) {
 }
 BENCHMARK(BM_BackupHome_Running_BuildLayout)->Unit(benchmark::kMicrosecond);
 
-// The migrate offer while an upgrade is "ready": the countdown block is the
-// only part that changes each second; its rectangle against the window's.
-void BM_ReadyBlock_Share(benchmark::State& state) {
-    Window& w = running();
-    w.model.setStatus(tenant::AgentStatus::decode(statusDoc({{"state", "mounted"}, {"volumeName", "T7"}})));
-    w.model.setBackups({item("OLD", "velbrin 旧 Mac", false)});
-    w.upgrade.apply({.state = "ready", .target = "15.4.1", .deadline = async::now() + std::chrono::minutes(10)});
-    for (auto _ : state) benchmark::DoNotOptimize(w.build());
-    const view::Tree tree = w.build();
-    const auto block = view::inspect(tree).frame("upgrade-ready");
-    state.counters["block_area"] = block ? block->width * block->height : 0;
-    state.counters["window_area"] = tree.size().width * tree.size().height;
+// The agent, answering every poll with the same document (and an empty object
+// to anything else, which leaves the backup list as it is) at once.
+class SameAnswer : public sys::Http {
+public:
+    std::string status;
+    async::Task<sys::HttpResult> send(sys::HttpRequest request) override {
+        const bool isStatus = request.url.ends_with("/status");
+        co_return sys::HttpResult{.response = {.status = 200, .body = isStatus ? status : "{}"}};
+    }
+    async::Task<sys::HttpResult> download(sys::HttpRequest, std::filesystem::path) override {
+        co_return sys::HttpResult{.failure = sys::HttpFailure::NoAnswer};
+    }
+};
+
+// The migrate offer while an upgrade is "ready", in a shown window whose
+// 3-second loop keeps bringing the same document: what each second repaints
+// (rectangles and their area) against the countdown block's area and the
+// window's. 300 seconds, well before the restart deadline.
+void BM_ReadyBlock_SecondRedraw(benchmark::State& state) {
+    async::ManualLoop loop;
+    async::setCurrent(&loop);
+    const json doc = statusDoc({{"state", "mounted"}, {"volumeName", "T7"}});
+    SameAnswer agent;
+    agent.status = doc.dump();
+    sys::NullNotifier notifier;
+    sys::Defaults defaults;  // in memory
+    Env env;
+    env.http = &agent;
+    env.defaults = &defaults;
+    env.notifier = &notifier;
+    env.config.hostRoot = std::filesystem::temp_directory_path() / "velbrin-bench-no-host";
+    tenant::TenantModel model{env};
+    windows::BackupFlow flow{env, model};
+    update::OSUpgrade upgrade{env, "14.6"};
+    const windows::BackupWindowContext ctx{model, flow, upgrade, [] {}, [] {}, [](const std::string&) {}};
+    model.setStatus(tenant::AgentStatus::decode(doc));
+    model.setBackups({item("OLD", "velbrin 旧 Mac", false)});
+    upgrade.apply({.state = "ready", .target = "15.4.1", .deadline = async::now() + std::chrono::hours(1)});
+
+    view::ViewHost host([&ctx] { return windows::BackupWindowView(ctx); }, 400);
+    host.watch(model);
+    host.watch(flow);
+    host.watch(upgrade);
+    host.setShown(true);
+    loop.advanceSeconds(1);  // the first refresh and its own changes
+    const view::Rect block = view::inspect(host.tree()).frame("upgrade-ready").value_or(view::Rect{});
+    int rects = 0;
+    double outside = 0;  // repainted area that lies outside the block
+    host.onRepaint = [&](const view::Rect& r) {
+        ++rects;
+        const double w = std::max(0.0, std::min(r.maxX(), block.maxX()) - std::max(r.minX(), block.minX()));
+        const double h = std::max(0.0, std::min(r.maxY(), block.maxY()) - std::max(r.minY(), block.minY()));
+        outside += r.width * r.height - w * h;
+    };
+    const auto before = host.stats();
+    for (auto _ : state) loop.advanceSeconds(1);
+    const auto after = host.stats();
+    host.setShown(false);
+
+    using benchmark::Counter;
+    state.counters["repaints/s"] = Counter(rects, Counter::kAvgIterations);
+    state.counters["repainted_area/s"] = Counter(after.repaintedArea - before.repaintedArea, Counter::kAvgIterations);
+    state.counters["builds/s"] = Counter(static_cast<double>(after.builds - before.builds), Counter::kAvgIterations);
+    state.counters["outside_block_area"] = outside;
+    state.counters["block_area"] = block.width * block.height;
+    state.counters["window_area"] = host.size().width * host.size().height;
+    async::setCurrent(nullptr);
 }
-BENCHMARK(BM_ReadyBlock_Share)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ReadyBlock_SecondRedraw)->Iterations(300)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
