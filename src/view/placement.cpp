@@ -28,6 +28,11 @@ Rect toastFrame(const Rect& screen, Size toast, double gap) {
     return {screen.midX() - toast.width / 2, screen.minY() + gap, toast.width, toast.height};
 }
 
+Point toolWindowOrigin(const Rect& screen, Size window) {
+    return {std::max(screen.minX(), screen.midX() - window.width / 2),
+            std::max(screen.minY(), screen.midY() - window.height / 2)};
+}
+
 double initialHeight(double content, const FitRules& rules) {
     return std::max(content, rules.floor);
 }

@@ -17,6 +17,11 @@ namespace velbrin::view {
 // area's top edge.
 [[nodiscard]] Rect toastFrame(const Rect& screen, Size toast, double gap);
 
+// Tool windows: first placed centred on the screen's visible area, with the
+// top edge kept inside it, so a window first shown taller than the area keeps
+// its title bar on the screen while it fits its height (it keeps its top).
+[[nodiscard]] Point toolWindowOrigin(const Rect& screen, Size window);
+
 // Tool windows: the content height follows the content within a cap.
 struct FitRules {
     double floor = 200;        // first shown at least this high

@@ -85,10 +85,19 @@ struct ToolWindow::Impl {
         const double content = host.size().height;
         window->setFixedWidth(static_cast<int>(std::ceil(options.width)) + scrollBarRoom(content));
         // Fixed both ways: the window has no resize handle; only fitting changes its height.
-        window->setFixedHeight(static_cast<int>(std::ceil(initialHeight(content, options.fit))));
+        // Content taller than the screen allows is first shown at the cap the fitting
+        // would bring it to, as a window server keeps a window within the screen: a
+        // window centred at its full height would start with its title bar off screen.
+        const double first =
+            fitTarget(initialHeight(content, options.fit), visibleScreenHeight(window.get()), options.fit);
+        window->setFixedHeight(static_cast<int>(std::ceil(first)));
         if (QScreen* screen = QGuiApplication::primaryScreen()) {
             const QRect avail = screen->availableGeometry();
-            window->move(avail.center() - QPoint(window->width() / 2, window->height() / 2));
+            const Point at =
+                toolWindowOrigin({static_cast<double>(avail.x()), static_cast<double>(avail.y()),
+                                  static_cast<double>(avail.width()), static_cast<double>(avail.height())},
+                                 {static_cast<double>(window->width()), static_cast<double>(window->height())});
+            window->move(static_cast<int>(std::lround(at.x)), static_cast<int>(std::lround(at.y)));
         }
     }
 

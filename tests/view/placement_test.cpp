@@ -29,6 +29,15 @@ TEST(Placement, TheToastIsCentredUnderTheTopOfTheVisibleArea) {
     EXPECT_EQ(toastFrame({0, 24, 1440, 876}, {440, 80}, 12), (Rect{500, 36, 440, 80}));
 }
 
+TEST(Placement, ToolWindowsOpenCentredWithTheirTopOnTheScreen) {
+    const Rect visible{0, 0, 1280, 875};
+    EXPECT_EQ(toolWindowOrigin(visible, {400, 300}), (Point{440, 287.5}));
+    // First shown taller than the visible area (its content before fitting):
+    // the top edge, and with it the title bar, stays at the area's top.
+    EXPECT_EQ(toolWindowOrigin(visible, {414, 1240}), (Point{433, 0}));
+    EXPECT_EQ(toolWindowOrigin({0, 24, 1440, 876}, {400, 1400}), (Point{520, 24}));
+}
+
 TEST(Placement, ToolWindowsStartAtTheirFloorThenFitTheirContentUnderACap) {
     EXPECT_DOUBLE_EQ(initialHeight(120), 200);
     EXPECT_DOUBLE_EQ(initialHeight(480), 480);
