@@ -19,6 +19,7 @@ AppState::AppState(Env& env) : env_(env) {
     managed_.alreadyManaged = sys::Files::exists(env.config.hostRoot / kAgentProgram);
     if (env.defaults) customName_ = env.defaults->string(kCustomNameKey);
     bound_ = DeviceCredential::load(env).has_value();
+    trackReads();
 }
 
 AppState::~AppState() = default;
@@ -29,8 +30,18 @@ AppState& AppState::shared() {
 }
 
 std::string AppState::displayName() const {
-    if (customName_) return *customName_;
-    return "我的 " + machine_.machineName;
+    if (customName()) return *customName();
+    return "我的 " + machine().machineName;
+}
+
+void AppState::storeMachine(MachineInfo probed) {
+    if (probed == machine_) return;
+    MachineInfo freeMoved = machine_;
+    freeMoved.diskFree = probed.diskFree;
+    const bool onlyFree = freeMoved == probed;
+    machine_ = std::move(probed);
+    // Told as a change of the free space alone, which no view reads.
+    changed(onlyFree ? static_cast<const void*>(&machine_.diskFree) : &machine_);
 }
 
 void AppState::setCustomName(std::optional<std::string> name) {
@@ -45,8 +56,7 @@ void AppState::setCustomName(std::optional<std::string> name) {
 }
 
 async::Task<void> AppState::refresh() {
-    MachineInfo probed = co_await MachineInfo::load(env_);
-    set(machine_, std::move(probed));
+    storeMachine(co_await MachineInfo::load(env_));
     set(machineLoaded_, true);
 
     co_await loadDevice();
@@ -133,7 +143,7 @@ void AppState::stage(const Staging& s) {
     if (s.payoutBlocked) set(payoutBlocked_, *s.payoutBlocked);
     if (s.setupError) set(setupError_, s.setupError);
     if (s.payout) set(payout_, s.payout);
-    if (s.machine) set(machine_, *s.machine);
+    if (s.machine) storeMachine(*s.machine);
     if (s.managed) {
         ManagedResult m = *s.managed;
         m.alreadyManaged = managed_.alreadyManaged;

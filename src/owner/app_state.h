@@ -37,41 +37,46 @@ public:
     // never destroyed (tasks may still hold it while the process ends).
     static AppState& shared();
 
-    // Stored fields.
-    [[nodiscard]] const MachineInfo& machine() const { return machine_; }
-    [[nodiscard]] bool machineLoaded() const { return machineLoaded_; }
-    [[nodiscard]] bool checking() const { return checking_; }
-    [[nodiscard]] const ManagedResult& managed() const { return managed_; }
-    [[nodiscard]] const update::UpdateState& update() const { return update_; }
-    [[nodiscard]] bool bound() const { return bound_; }
-    [[nodiscard]] const std::optional<std::string>& ownerName() const { return ownerName_; }
-    [[nodiscard]] OwnerType ownerType() const { return ownerType_; }
-    [[nodiscard]] bool typeChosen() const { return typeChosen_; }
-    [[nodiscard]] bool ownerAgreed() const { return ownerAgreed_; }
-    [[nodiscard]] const std::string& hostStatus() const { return hostStatus_; }
-    [[nodiscard]] const std::optional<std::string>& joinStep() const { return joinStep_; }
-    [[nodiscard]] const std::optional<std::string>& joinURL() const { return joinURL_; }
-    [[nodiscard]] SetupStep setupStep() const { return setupStep_; }
-    [[nodiscard]] bool setupStarted() const { return setupStarted_; }
-    [[nodiscard]] bool hardwareReported() const { return hardwareReported_; }
-    [[nodiscard]] OwnerType pickType() const { return pickType_; }
-    [[nodiscard]] bool agreeChecked() const { return agreeChecked_; }
-    [[nodiscard]] bool backupChecked() const { return backupChecked_; }
-    [[nodiscard]] bool rentOnlyChecked() const { return rentOnlyChecked_; }
-    [[nodiscard]] bool setupBusy() const { return setupBusy_; }
-    [[nodiscard]] bool signedHere() const { return signedHere_; }
-    [[nodiscard]] const std::optional<std::string>& setupError() const { return setupError_; }
-    [[nodiscard]] const std::optional<std::string>& customName() const { return customName_; }
-    [[nodiscard]] BindPhase bindPhase() const { return bindPhase_; }
-    [[nodiscard]] const std::optional<std::string>& bindURL() const { return bindURL_; }
-    [[nodiscard]] const std::optional<std::string>& bindCode() const { return bindCode_; }
-    [[nodiscard]] const std::optional<std::string>& bindSecret() const { return bindSecret_; }
-    [[nodiscard]] const async::ScopedTask& bindTask() const { return bindTask_; }
-    [[nodiscard]] const std::optional<std::string>& payout() const { return payout_; }
-    [[nodiscard]] bool payoutBlocked() const { return payoutBlocked_; }
+    // Stored fields. Every getter notes its read, so a host rebuilds a view
+    // only when a field that view read changed.
+    //
+    // The machine as probed. Its free disk space moves on every refresh and
+    // no page shows it (the support status reads it): a change of that alone
+    // does not count as a change of `machine` for the views.
+    [[nodiscard]] const MachineInfo& machine() const { return read(machine_); }
+    [[nodiscard]] bool machineLoaded() const { return read(machineLoaded_); }
+    [[nodiscard]] bool checking() const { return read(checking_); }
+    [[nodiscard]] const ManagedResult& managed() const { return read(managed_); }
+    [[nodiscard]] const update::UpdateState& update() const { return read(update_); }
+    [[nodiscard]] bool bound() const { return read(bound_); }
+    [[nodiscard]] const std::optional<std::string>& ownerName() const { return read(ownerName_); }
+    [[nodiscard]] OwnerType ownerType() const { return read(ownerType_); }
+    [[nodiscard]] bool typeChosen() const { return read(typeChosen_); }
+    [[nodiscard]] bool ownerAgreed() const { return read(ownerAgreed_); }
+    [[nodiscard]] const std::string& hostStatus() const { return read(hostStatus_); }
+    [[nodiscard]] const std::optional<std::string>& joinStep() const { return read(joinStep_); }
+    [[nodiscard]] const std::optional<std::string>& joinURL() const { return read(joinURL_); }
+    [[nodiscard]] SetupStep setupStep() const { return read(setupStep_); }
+    [[nodiscard]] bool setupStarted() const { return read(setupStarted_); }
+    [[nodiscard]] bool hardwareReported() const { return read(hardwareReported_); }
+    [[nodiscard]] OwnerType pickType() const { return read(pickType_); }
+    [[nodiscard]] bool agreeChecked() const { return read(agreeChecked_); }
+    [[nodiscard]] bool backupChecked() const { return read(backupChecked_); }
+    [[nodiscard]] bool rentOnlyChecked() const { return read(rentOnlyChecked_); }
+    [[nodiscard]] bool setupBusy() const { return read(setupBusy_); }
+    [[nodiscard]] bool signedHere() const { return read(signedHere_); }
+    [[nodiscard]] const std::optional<std::string>& setupError() const { return read(setupError_); }
+    [[nodiscard]] const std::optional<std::string>& customName() const { return read(customName_); }
+    [[nodiscard]] BindPhase bindPhase() const { return read(bindPhase_); }
+    [[nodiscard]] const std::optional<std::string>& bindURL() const { return read(bindURL_); }
+    [[nodiscard]] const std::optional<std::string>& bindCode() const { return read(bindCode_); }
+    [[nodiscard]] const std::optional<std::string>& bindSecret() const { return read(bindSecret_); }
+    [[nodiscard]] const async::ScopedTask& bindTask() const { return read(bindTask_); }
+    [[nodiscard]] const std::optional<std::string>& payout() const { return read(payout_); }
+    [[nodiscard]] bool payoutBlocked() const { return read(payoutBlocked_); }
 
     // Derived.
-    [[nodiscard]] bool inSetup() const { return bound_ && hostStatus_ != "managed"; }
+    [[nodiscard]] bool inSetup() const { return bound() && hostStatus() != "managed"; }
     [[nodiscard]] std::string displayName() const;
 
     // Inputs the views write.
@@ -137,6 +142,7 @@ private:
     async::Task<void> startManagedJoinTask(std::string secret, BusyMark busy);
     async::Task<void> bindingSession();
     [[nodiscard]] SetupStep startingStep() const;
+    void storeMachine(MachineInfo probed);
 
     Env& env_;
 

@@ -39,7 +39,7 @@ void AppState::stopBinding() {
 async::Task<void> AppState::bindingSession() {
     if (!machineLoaded_) {
         MachineInfo probed = co_await MachineInfo::load(env_);
-        set(machine_, std::move(probed));
+        storeMachine(std::move(probed));
         set(machineLoaded_, true);
     }
     auto secret = DeviceCredential::newSecret();

@@ -203,6 +203,55 @@ TEST_F(Panel, TheOwnerRefreshRunsEveryEightSecondsOnlyWhileShownAndARefreshCanSw
     EXPECT_TRUE(inspect(host.tree()).hasText("tenant panel")) << "switched without reopening";
 }
 
+// Every owner refresh flips `checking` and probes the free disk space again;
+// a page that shows neither is not rebuilt for them, one that shows
+// `checking` (the conditions card's spinner) is.
+TEST_F(Panel, RefreshesRebuildOnlyThePagesThatShowWhatMoved) {
+    struct Case {
+        const char* hostStatus;
+        bool showsChecking;
+    } cases[] = {{"managed", false}, {"unadded", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.hostStatus);
+        owner::DeviceCredential::save(te.env, "c2VjcmV0LXNlY3JldC1zZWNyZXQtc2VjcmV0LXNlY3I");
+        server.clear();
+        server.answer("GET", kMe, 200,
+                      std::string(R"({"id":"d1","ownerAgreed":true,"ownerType":"managed","hostStatus":")") +
+                          c.hostStatus + R"("})");
+        server.answer("GET", "/api/device/devices/me/payout", 200, R"({"status":"active"})");
+        AppState s(te.env);
+        s.stage({.typeChosen = true, .payout = std::string("active"), .setupStep = owner::SetupStep::conditions});
+        const PanelDeps d = deps(s);
+        int builds = 0;
+        view::ViewHost host(
+            [&] {
+                ++builds;
+                return PanelView(d);
+            },
+            kPanelWidth);
+        host.watch(s);
+        host.setShown(true);
+        loop.advanceSeconds(20);  // the first refreshes have brought what they bring
+        ASSERT_EQ(inspect(host.tree()).hasText("tenant panel"), !c.showsChecking);
+        const int settled = builds;
+
+        loop.advanceSeconds(40);  // five more refreshes
+        owner::MachineInfo m = s.machine();
+        m.diskFree += 4096;
+        s.stage({.machine = m});
+        s.stage({.checking = true});
+        loop.runUntilIdle();
+        s.stage({.checking = false});
+        loop.runUntilIdle();
+        if (c.showsChecking) {
+            EXPECT_GT(builds, settled);
+        } else {
+            EXPECT_EQ(builds, settled) << "nothing the tenant panel shows moved";
+        }
+        host.setShown(false);
+    }
+}
+
 TEST_F(Panel, TheBindSessionRunsWhileTheBindPageShowsAndStopsWithThePanel) {
     server.answer("POST", "/api/device/bind-sessions", 200,
                   R"({"code":"C1","url":"https://velbrin.example/b/C1","expiresIn":300})");
