@@ -2,6 +2,7 @@
 #include "owner/add_host_page.h"
 #include "ui/button_styles.h"
 #include "ui/kit.h"
+#include "view/accessible.h"
 #include "view/controls.h"
 #include "view/text.h"
 
@@ -30,7 +31,8 @@ View typeRow(AppState& s, OwnerType t) {
                        .background(selected ? RoundedRectangle(10).fill(hex(0xF4F4F2)) : View());
     View row = Button(
                    content, [&s, t] { s.setPickType(t); }, PlainButtonStyle())
-                   .disabled(!available);
+                   .disabled(!available)
+                   .modifier(Accessible{.role = AccessibleRole::Radio, .checked = selected});
     return available ? row : row.opacity(0.45);
 }
 

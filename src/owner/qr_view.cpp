@@ -45,7 +45,7 @@ View QRView(const std::string& text) {
         .background(tile(16).shadow(black.opacity(0.08), 12, 0, 6))
         .accessibilityLabel("绑定二维码")
         // A screen reader reads the link the code holds, which can be typed in anywhere.
-        .modifier(Accessible{.role = AccessibleRole::Image, .name = text, .description = "绑定二维码"});
+        .modifier(Accessible{.role = AccessibleRole::Image, .name = text, .description = "二维码"});
 }
 
 }  // namespace velbrin::owner

@@ -27,7 +27,7 @@ struct Said {
     std::string name;
     std::string description;
     std::optional<double> value;
-    bool standsAlone = false;  // the innermost sayer makes one item of its whole view
+    std::optional<bool> checked;
 
     void add(const Accessible& a) {
         // The outermost word holds: a caller knows better than the piece it wraps.
@@ -35,6 +35,7 @@ struct Said {
         if (name.empty()) name = a.name;
         if (description.empty()) description = a.description;
         if (!value) value = a.value;
+        if (!checked) checked = a.checked;
     }
 };
 
@@ -66,7 +67,11 @@ struct Inside {
 void lookInside(const Box& b, Inside& in) {
     if (!readable(b)) return;
     if (const auto* a = dynamic_cast<const AccessibleNode*>(b.node); a && a->traits.hidden) return;
-    if (const auto* t = dynamic_cast<const TextNode*>(b.node)) in.texts += t->text().plain();
+    // A control's separate texts (a title and its summary) are read as separate phrases.
+    if (const auto* t = dynamic_cast<const TextNode*>(b.node)) {
+        const std::string text = t->text().plain();
+        if (!text.empty()) in.texts += (in.texts.empty() ? "" : " ") + text;
+    }
     if (const auto* l = dynamic_cast<const AccessibilityNode*>(b.node); l && in.label.empty()) in.label = l->text;
     if (const auto* a = dynamic_cast<const AccessibleNode*>(b.node)) {
         if (!in.role) in.role = a->traits.role;
@@ -77,9 +82,9 @@ void lookInside(const Box& b, Inside& in) {
     for (const auto& k : b.kids) lookInside(k, in);
 }
 
-// "管理 ›", "下一步 →": the arrow is drawn for the eye; a reader says the words.
+// "管理 ›", "下一步 →", "联系客服 ↗": the arrow is drawn for the eye; a reader says the words.
 std::string withoutArrow(std::string s) {
-    for (const std::string arrow : {"›", "→", "»"}) {
+    for (const std::string arrow : {"›", "→", "»", "↗"}) {
         if (s.size() > arrow.size() && s.ends_with(arrow)) {
             s.resize(s.size() - arrow.size());
             while (!s.empty() && s.back() == ' ') s.pop_back();
@@ -177,7 +182,9 @@ private:
     }
 
     void push(AccessibleItem i, const Said& said) {
-        if (said.role || !said.name.empty() || !said.description.empty() || said.value) consumed_ = true;
+        if (said.role || !said.name.empty() || !said.description.empty() || said.value || said.checked) {
+            consumed_ = true;
+        }
         items.push_back(std::move(i));
     }
 
@@ -206,7 +213,7 @@ private:
         AccessibleItem i = base(b, said, fallback);
         if (i.name.empty()) i.name = !in.label.empty() ? in.label : !in.texts.empty() ? withoutArrow(in.texts) : help;
         if (i.description.empty() && help != i.name) i.description = help;
-        i.checked = button.checked;
+        i.checked = button.checked ? button.checked : said.checked;
         i.busy = in.spins;
         i.pressable = true;
         push(std::move(i), said);
@@ -223,6 +230,8 @@ const char* roleName(AccessibleRole role) {
             return "link";
         case AccessibleRole::CheckBox:
             return "check box";
+        case AccessibleRole::Radio:
+            return "radio button";
         case AccessibleRole::MenuButton:
             return "menu button";
         case AccessibleRole::Text:

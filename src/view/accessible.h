@@ -20,7 +20,7 @@ namespace velbrin::view {
 
 class Tree;
 
-enum class AccessibleRole { Button, Link, CheckBox, MenuButton, Text, Tag, Editor, ProgressBar, Image, Busy };
+enum class AccessibleRole { Button, Link, CheckBox, Radio, MenuButton, Text, Tag, Editor, ProgressBar, Image, Busy };
 
 [[nodiscard]] const char* roleName(AccessibleRole role);
 
@@ -34,6 +34,7 @@ struct Accessible {
     std::string name;
     std::string description;
     std::optional<double> value;  // a progress bar's fraction, 0...1
+    std::optional<bool> checked;  // a choice drawn as a plain button (a radio row) and whether it is the one chosen
     bool hidden = false;          // drawn for the eye only (a step's number, a tick): not read
     bool live = false;            // a live region: what appears or changes inside is said at once
     [[nodiscard]] View operator()(const View& v) const;

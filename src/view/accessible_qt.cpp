@@ -23,6 +23,8 @@ QAccessible::Role qtRole(AccessibleRole role) {
             return QAccessible::Link;
         case AccessibleRole::CheckBox:
             return QAccessible::CheckBox;
+        case AccessibleRole::Radio:
+            return QAccessible::RadioButton;
         case AccessibleRole::MenuButton:
             return QAccessible::ButtonMenu;
         case AccessibleRole::Text:

@@ -34,7 +34,7 @@ TEST_F(OwnerPagesAccessible, TheBindPageReadsInLayoutOrderWithTheCodeAsItsLink) 
         "tag 未绑定",
         "text 成为这台 Mac 的机主",
         "text 用手机扫码，用 Apple 账号登录。",
-        "image https://velbrin.example/b/C1 — 绑定二维码",
+        "image https://velbrin.example/b/C1 — 二维码",
         "text 5 分钟内有效",
         "button 刷新",
         "button 用浏览器注册",

@@ -18,6 +18,7 @@
 #include "view/image.h"
 #include "view/qt_view_widget.h"
 #include "view/text.h"
+#include "view/tool_window.h"
 #include "view/tree.h"
 
 namespace velbrin::view {
@@ -38,6 +39,8 @@ View everyKind(std::vector<std::string>& calls) {
         Button("好", [&calls] { calls.push_back("好"); }),
         Checkbox(true, "记住我", [&calls](bool on) { calls.push_back(on ? "on" : "off"); }),
         MenuButton(Text("更多"), {MenuItem::button("关于", [] {})}),
+        Button(VStack({Text("月租"), Text("按月付")}), [] {})
+            .modifier(Accessible{.role = AccessibleRole::Radio, .checked = true}),
         Button("删除", [] {}).disabled(),
         Button(Symbol("xmark"), [] {}).accessibilityLabel("关闭"),
         Button(Fill(kBlack).frame(12, 12), [] {}).help("刷新一下"),
@@ -61,6 +64,7 @@ TEST(AccessibleItems, EachKindReadsWithItsRoleNameAndState) {
         "button 好",
         "check box 记住我 [checked]",
         "menu button 更多",
+        "radio button 月租 按月付 [checked]",
         "button 删除 [disabled]",
         "button 关闭",
         "button 刷新一下",
@@ -73,8 +77,8 @@ TEST(AccessibleItems, EachKindReadsWithItsRoleNameAndState) {
         "editor 写点什么",
     };
     EXPECT_EQ(accessibleRows(t), expected);
-    EXPECT_EQ(tabStops(t),
-              (std::vector<std::string>{"好", "记住我", "更多", "关闭", "刷新一下", "检测中…", "写点什么"}));
+    EXPECT_EQ(tabStops(t), (std::vector<std::string>{"好", "记住我", "更多", "月租 按月付", "关闭", "刷新一下",
+                                                     "检测中…", "写点什么"}));
 }
 
 TEST(AccessibleItems, IdentityHoldsAcrossRebuildsAndChangesAreReportedByIt) {
@@ -216,6 +220,33 @@ TEST_F(AccessibleWidget, TabWalksTheEnabledControlsAndSpaceOrEnterPresses) {
     key(Qt::Key_Backtab);
     key(Qt::Key_Space);
     EXPECT_FALSE(counter.checked) << "Shift+Tab goes back round to the check box";
+}
+
+TEST_F(AccessibleWidget, EscapeClosesAToolWindowAndItsEditorHasTheFocusWhenItOpens) {
+    ToolWindow window({.title = "keys"}, [] {
+        return VStack({Text("说明"), TextEditor("", "写点什么", [](std::string) {}), Button("发送", [] {})});
+    });
+    window.show();
+    settle();
+    QWidget* top = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (w->isVisible() && w->windowTitle() == "keys") top = w;
+    }
+    ASSERT_NE(top, nullptr);
+    ViewWidget* content = nullptr;
+    for (QWidget* w : top->findChildren<QWidget*>()) {
+        if (auto* v = dynamic_cast<ViewWidget*>(w)) content = v;
+    }
+    ASSERT_NE(content, nullptr);
+    QWidget* editor = content->nativeEditor(content->focusedControl());
+    ASSERT_NE(editor, nullptr) << "the editor holds the focus";
+    EXPECT_EQ(top->focusWidget(), editor);
+
+    // Escape typed in the editor travels up to the window, as in any dialog.
+    QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QApplication::sendEvent(editor, &escape);
+    settle();
+    EXPECT_FALSE(window.isVisible());
 }
 
 // A notice whose countdown changes and whose second line may appear.
