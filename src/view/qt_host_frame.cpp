@@ -13,6 +13,8 @@ HostFrame::HostFrame(ViewHost& host, Color background, QWidget* parent) : QScrol
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setWidgetResizable(false);
+    // The content takes the keyboard (Tab walks its controls); keys it leaves still scroll this frame.
+    setFocusPolicy(Qt::NoFocus);
     QPalette pal = palette();
     pal.setColor(QPalette::Window, toQColor(background));
     setPalette(pal);

@@ -185,6 +185,15 @@ void ViewWidget::showEvent(QShowEvent* event) {
 
 void ViewWidget::focusInEvent(QFocusEvent* event) {
     QWidget::focusInEvent(event);
+    // Tabbing into the view lands on its first control (Shift+Tab: its last).
+    const bool tab = event->reason() == Qt::TabFocusReason || event->reason() == Qt::BacktabFocusReason;
+    if (tab && !focused_) {
+        if (const std::uint64_t first =
+                nextFocus(focusOrder(a11y_->items()), 0, event->reason() == Qt::TabFocusReason)) {
+            setFocused(first);
+            return;
+        }
+    }
     repaintRing(focused_);
 }
 

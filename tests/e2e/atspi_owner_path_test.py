@@ -222,7 +222,7 @@ class Reader:
         return [n for _, role, n, _ in self.items() if role == "label"]
 
 
-CONTROLS = ("push button", "check box", "link", "toggle button", "menu button", "push button menu")
+CONTROLS = ("push button", "check box", "radio button", "link", "toggle button", "menu button", "push button menu")
 
 
 def press(reader, name, roles=CONTROLS, prefix=False, what=None):
