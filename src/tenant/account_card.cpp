@@ -6,6 +6,7 @@
 #include "ui/kit.h"
 #include "ui/panel_card.h"
 #include "ui/small_buttons.h"
+#include "view/accessible.h"
 #include "view/controls.h"
 #include "view/image.h"
 #include "view/text.h"
@@ -31,7 +32,8 @@ View verifiedFace(const AgentStatus::Rental& r, const TenantModel& model, const 
     const std::string name = r.tenantName.value_or("租客");
     View avatar = ZStack({Circle().fill(identityGradient(idFill(model))),
                           Text(firstCharacter(name)).font(17, Weight::Medium).color(ink)})
-                      .frame(40, 40);
+                      .frame(40, 40)
+                      .modifier(view::Accessible{.hidden = true});  // the name beside it is read instead
     View who = VStack(HAlign::Leading, 0,
                       {Text(name).font(13, Weight::Medium).color(ink).lineLimit(1),
                        (Text("管理员 · ") + Text(actions.loginName).monospaced())

@@ -6,6 +6,7 @@
 #include "tenant/tenant_view.h"
 #include "ui/panel_card.h"
 #include "ui/small_buttons.h"
+#include "view/accessible.h"
 #include "view/controls.h"
 #include "view/text.h"
 
@@ -41,7 +42,8 @@ View badge(const std::string& text) {
         .tracking(-0.2)
         .color(ink)
         .frame(18, 18)
-        .background(Fill(ink.opacity(0.07)));
+        .background(Fill(ink.opacity(0.07)))
+        .modifier(view::Accessible{.hidden = true});  // an icon: the row's title is read instead
 }
 
 View valueView(const ToolValue& v) {

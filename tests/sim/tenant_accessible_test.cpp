@@ -31,7 +31,6 @@ TEST_F(TenantAccessibleTest, TheRentedMonthPanel) {
     const auto tree =
         view::Tree::build(tenant::TenantView(model, local, "Mac mini · M2 · 16 GB", actions), {344, std::nullopt}, hs);
     const std::vector<std::string> expected = {
-        "text 陈",
         "text 陈小雨",
         "text 管理员 · root",
         "tag ✓ 已验证",
@@ -57,15 +56,12 @@ TEST_F(TenantAccessibleTest, TheRentedMonthPanel) {
         "text 正常",
         "link 更多",
         "text 工具",
-        "text UU",
         "text UU 远程",
         "text 没打开",
         "link 打开",
-        "text LO",
         "text 本地挂载",
         "text 已挂载「小雨的移动硬盘」· 直连",
         "link 管理 — 在你自己的电脑上用 velbrin local，把 U 盘或移动硬盘挂到这台 Mac；选盘、换盘都在 Local 里",
-        "text TM",
         "text 换机备份",
         "text 已开启 · 11-19 04:00",
         "link 管理 — 把这台 Mac 上你的账户每天备份到你电脑上的盘，换机时整个搬过去（基于 Time Machine）",
