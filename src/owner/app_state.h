@@ -136,6 +136,8 @@ public:
 
 private:
     class BusyMark;
+    using SetupTask = async::Task<void> (AppState::*)(std::string secret, BusyMark busy);
+    async::Task<void> setupOperation(SetupTask task);
     static async::Task<void> nothing();
     async::Task<void> agreeOwnerTask(std::string secret, BusyMark busy);
     async::Task<void> chooseTypeTask(std::string secret, BusyMark busy);

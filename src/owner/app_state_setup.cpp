@@ -40,22 +40,25 @@ private:
     AppState* state_;
 };
 
-async::Task<void> AppState::agreeOwner() {
+// The one opening of the three server operations: nothing without a
+// credential; otherwise the setup is busy from the call on, and the task is
+// given the secret and the mark.
+async::Task<void> AppState::setupOperation(SetupTask task) {
     auto credential = DeviceCredential::load(env_);
     if (!credential) return nothing();
-    return agreeOwnerTask(std::move(*credential), BusyMark(*this));
+    return (this->*task)(std::move(*credential), BusyMark(*this));
+}
+
+async::Task<void> AppState::agreeOwner() {
+    return setupOperation(&AppState::agreeOwnerTask);
 }
 
 async::Task<void> AppState::chooseType() {
-    auto credential = DeviceCredential::load(env_);
-    if (!credential) return nothing();
-    return chooseTypeTask(std::move(*credential), BusyMark(*this));
+    return setupOperation(&AppState::chooseTypeTask);
 }
 
 async::Task<void> AppState::startManagedJoin() {
-    auto credential = DeviceCredential::load(env_);
-    if (!credential) return nothing();
-    return startManagedJoinTask(std::move(*credential), BusyMark(*this));
+    return setupOperation(&AppState::startManagedJoinTask);
 }
 
 async::Task<void> AppState::nothing() {
