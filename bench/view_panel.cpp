@@ -38,6 +38,7 @@
 #include "tenant/tenant_view.h"
 #include "ui/palette.h"
 #include "view/host.h"
+#include "view/inspector.h"
 #include "view/qt_color.h"
 #include "view/qt_painter.h"
 #include "view/qt_shadow.h"
@@ -320,6 +321,37 @@ void BM_ConditionsPage_BuildLayoutPaint(benchmark::State& state) {
     });
 }
 BENCHMARK(BM_ConditionsPage_BuildLayoutPaint)->Unit(benchmark::kMillisecond);
+
+// A press and release on the lease card's "续租" in a shown panel: the
+// pressed control alone is restyled in place (no layout of the tree).
+void BM_TenantPanel_PressAndRelease(benchmark::State& state) {
+    TenantPanel panel;
+    ViewHost host([&panel] { return panel.view(); }, 344);
+    host.watch(*panel.model);
+    host.watch(panel.local);
+    host.setShown(true);
+    panel.loop.runUntilIdle();
+    const auto button = inspect(host.tree()).button("续租");
+    if (!button) std::abort();
+    const Point at{button->frame.midX(), button->frame.midY()};
+    const ViewHost::Stats before = host.stats();
+    for (auto _ : state) {
+        host.pointerPressed(at);
+        host.pointerMoved({at.x + 200, at.y});  // dragged off: the look goes back
+        host.pointerMoved(at);
+        // Released outside, so the press opens nothing.
+        host.pointerReleased({at.x + 200, at.y});
+    }
+    const ViewHost::Stats& after = host.stats();
+    state.counters["layouts"] =
+        benchmark::Counter(static_cast<double>(after.layouts - before.layouts), benchmark::Counter::kAvgIterations);
+    state.counters["restyles"] =
+        benchmark::Counter(static_cast<double>(after.restyles - before.restyles), benchmark::Counter::kAvgIterations);
+    state.counters["pt2"] =
+        benchmark::Counter(after.repaintedArea - before.repaintedArea, benchmark::Counter::kAvgIterations);
+    host.setShown(false);
+}
+BENCHMARK(BM_TenantPanel_PressAndRelease)->Unit(benchmark::kMicrosecond);
 
 // ---- rendering to PNG ---------------------------------------------------------
 
