@@ -51,10 +51,23 @@ void Box::layout(Size s) {
     node->place(*this);
 }
 
+namespace {
+// How far a box's painting may reach beyond its frame (shadows, strokes
+// centred on an edge): boxes this far outside a partial repaint are skipped.
+constexpr double kPaintReach = 48;
+
+bool outside(const Rect& bounds, Size size) {
+    return bounds.maxX() < -kPaintReach || bounds.maxY() < -kPaintReach || bounds.minX() > size.width + kPaintReach ||
+           bounds.minY() > size.height + kPaintReach;
+}
+}  // namespace
+
 void Box::paint(Painter& painter, const PaintContext& pc) const {
     const bool moved = origin.x != 0 || origin.y != 0;
     if (moved) painter.translate(origin.x, origin.y);
-    node->paint(*this, painter, pc);
+    // A spinner's frame repaints a few points: the rest of the tree need not draw into nothing.
+    const auto bounds = painter.paintBounds();
+    if (!bounds || !outside(*bounds, size)) node->paint(*this, painter, pc);
     if (moved) painter.translate(-origin.x, -origin.y);
 }
 

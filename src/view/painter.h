@@ -25,6 +25,10 @@ public:
     virtual void scale(double sx, double sy) = 0;
     // Intersects the clip with the path (until the matching restore).
     virtual void clip(const Path& path) = 0;
+    // The part of the local coordinates that painting can still change, when
+    // the painter is limited to one (a partial repaint): what lies wholly
+    // outside it need not be painted. None: everything counts.
+    [[nodiscard]] virtual std::optional<Rect> paintBounds() const { return std::nullopt; }
 
     // A gradient spans the path's bounds.
     virtual void fill(const Path& path, const Paint& paint) = 0;

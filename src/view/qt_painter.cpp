@@ -110,6 +110,12 @@ void QtPainter::translate(double dx, double dy) {
 void QtPainter::scale(double sx, double sy) {
     current_->scale(sx, sy);
 }
+std::optional<Rect> QtPainter::paintBounds() const {
+    if (!current_->hasClipping()) return std::nullopt;
+    const QRectF r = current_->clipBoundingRect();
+    return Rect{r.x(), r.y(), r.width(), r.height()};
+}
+
 void QtPainter::clip(const Path& path) {
     current_->setClipPath(qPath(path), Qt::IntersectClip);
 }

@@ -22,6 +22,7 @@ public:
     void translate(double dx, double dy) override;
     void scale(double sx, double sy) override;
     void clip(const Path& path) override;
+    [[nodiscard]] std::optional<Rect> paintBounds() const override;
     void fill(const Path& path, const Paint& paint) override;
     void stroke(const Path& path, const Paint& paint, const StrokeStyle& style) override;
     void drawText(const TextFrame& text) override;

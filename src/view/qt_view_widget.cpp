@@ -64,8 +64,10 @@ void ViewWidget::fitToContent() {
     setFixedSize(static_cast<int>(std::ceil(host_.width())), std::max(1, static_cast<int>(std::ceil(s.height))));
 }
 
-void ViewWidget::paintEvent(QPaintEvent*) {
+void ViewWidget::paintEvent(QPaintEvent* event) {
     QPainter qp(this);
+    // Limits the tree's painting to what this event repaints (boxes outside it are skipped).
+    qp.setClipRect(event->rect());
     if (background_.alpha > 0) {
         qp.setCompositionMode(QPainter::CompositionMode_Source);
         qp.fillRect(rect(), toQColor(background_));
