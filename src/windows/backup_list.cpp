@@ -7,6 +7,7 @@
 #include "ui/kit.h"
 #include "ui/window_widgets.h"
 #include "update/os_upgrade.h"
+#include "view/accessible.h"
 #include "view/text.h"
 #include "windows/backup_screens.h"
 #include "windows/mac_mini_icon.h"
@@ -56,8 +57,11 @@ View row(const BackupScreen& s, const BackupItem& item) {
         Text(item.shortName() + (item.current ? "（这台 Mac）" : "")).font(12, view::Weight::Medium).color(ink),
         Text(detailLine(item)).font(11.5).color(ink3)};
     std::vector<View> column = {VStack(HAlign::Leading, 2, std::move(texts)).opacity(dim)};
+    const std::string erasingText =
+        erasing ? "正在抹除 " + std::to_string(static_cast<int>(eraseFraction(*deleting) * 100)) + "%" : "";
     if (erasing)
         column.push_back(BkBar(eraseFraction(*deleting))
+                             .modifier(view::Accessible{.name = erasingText})  // read as what it shows beside it
                              .padding(view::Edge::Top, 4)
                              .frame(view::Frame{.maxWidth = view::kInfinity}));
     if (flow.delFail() && flow.delFail()->serial == item.serial) {
@@ -66,14 +70,13 @@ View row(const BackupScreen& s, const BackupItem& item) {
 
     View action;
     if (erasing) {
-        const int pct = static_cast<int>(eraseFraction(*deleting) * 100);
         action = HStack(VAlign::Center, 5,
-                        {view::Spinner(view::SpinnerSize::Mini).frame(11, 11),
-                         Text("正在抹除 " + std::to_string(pct) + "%").font(12).color(ink3)})
+                        {view::Spinner(view::SpinnerSize::Mini).frame(11, 11), Text(erasingText).font(12).color(ink3)})
                      .fixedSize();
     } else if (!item.current) {
         const std::string serial = item.serial;
         action = UnderlineLink("抹除", [&flow, serial] { flow.setConfirmDel(serial); })
+                     .modifier(view::Accessible{.description = item.shortName()})  // which backup it erases
                      .disabled(anyErase)
                      .opacity(anyErase ? 0.4 : 1.0);
     }
