@@ -131,6 +131,51 @@ Json toJson(plist_t node, int depth) {
     }
 }
 
+// Big-endian unsigned integer of `size` bytes at `at`; none past the end.
+std::optional<std::uint64_t> bigEndian(std::string_view bytes, std::uint64_t at, std::uint64_t size) {
+    if (size == 0 || size > 8 || at > bytes.size() || size > bytes.size() - at) return std::nullopt;
+    std::uint64_t v = 0;
+    for (std::uint64_t i = 0; i < size; ++i) v = (v << 8) | static_cast<unsigned char>(bytes[at + i]);
+    return v;
+}
+
+// Whether a binary list holds a UTF-16 text with U+0000 in it. libplist keeps
+// it, converted, in a key or string whose length then disagrees with the
+// text's, and reading such a key back fails its assertion. The objects are
+// found through the list's offset table, as the format lays them out; what
+// lies outside the data is left for libplist to refuse.
+bool holdsUtf16Nul(std::string_view bytes) {
+    constexpr std::uint64_t kTrailer = 32;
+    if (bytes.size() < 8 + kTrailer) return false;
+    const std::uint64_t trailer = bytes.size() - kTrailer;
+    const auto offsetSize = static_cast<unsigned char>(bytes[trailer + 6]);
+    const auto count = bigEndian(bytes, trailer + 8, 8);
+    const auto table = bigEndian(bytes, trailer + 24, 8);
+    if (!count || !table || offsetSize < 1 || offsetSize > 8 || *table > trailer ||
+        *count > (trailer - *table) / offsetSize)
+        return false;
+    for (std::uint64_t i = 0; i < *count; ++i) {
+        const auto at = bigEndian(bytes, *table + i * offsetSize, offsetSize);
+        if (!at || *at >= trailer) continue;
+        const auto marker = static_cast<unsigned char>(bytes[*at]);
+        if ((marker >> 4) != 0x6) continue;  // not a UTF-16 text
+        std::uint64_t units = marker & 0xF;
+        std::uint64_t start = *at + 1;
+        if (units == 0xF) {  // the length follows as an integer object
+            if (start >= trailer || (static_cast<unsigned char>(bytes[start]) >> 4) != 0x1) continue;
+            const std::uint64_t size = std::uint64_t{1} << (bytes[start] & 0x3);
+            const auto n = bigEndian(bytes, start + 1, size);
+            if (!n) continue;
+            units = *n;
+            start += 1 + size;
+        }
+        if (start > trailer || units > (trailer - start) / 2) continue;
+        for (std::uint64_t u = 0; u < units; ++u)
+            if (bytes[start + 2 * u] == '\0' && bytes[start + 2 * u + 1] == '\0') return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 std::optional<nlohmann::json> parse(std::string_view bytes) {
@@ -138,6 +183,7 @@ std::optional<nlohmann::json> parse(std::string_view bytes) {
     plist_t root = nullptr;
     const auto n = static_cast<std::uint32_t>(bytes.size());
     if (plist_is_binary(bytes.data(), n)) {
+        if (holdsUtf16Nul(bytes)) return std::nullopt;
         plist_from_bin(bytes.data(), n, &root);
     } else {
         // XML has no NUL character; libplist would keep one inside a key or

@@ -8,8 +8,8 @@
 // date → binary of subtype kDateSubtype (the ISO 8601 UTC text, see
 // dateText), UID → integer. Data and dates keep a type of their own, so a
 // reader asking for a string never takes one for text. Keys and strings are
-// valid UTF-8 (ill-formed bytes become U+FFFD); XML holding a NUL byte is not
-// a property list.
+// valid UTF-8 (ill-formed bytes become U+FFFD); XML holding a NUL byte, or a
+// binary list holding a UTF-16 text with U+0000, is not a property list.
 
 #include <cstdint>
 #include <filesystem>

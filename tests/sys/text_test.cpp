@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "sys/crypto.h"
 #include "sys/iso8601.h"
 #include "sys/json_read.h"
@@ -80,35 +83,42 @@ TEST(Plist, AKeyWhereAValueBelongsReadsAsItsText) {
     EXPECT_EQ(*doc, nlohmann::json::parse(R"(["stray","s"])"));
 }
 
-// A NUL inside a string. libplist ends a binary list's ASCII text there and
-// keeps a UTF-16 one whole; XML has no such character, so such a document is
-// not a property list. None of them may reach libplist's assertion.
-TEST(Plist, ANulInsideAStringNeverTripsTheReader) {
+// A NUL inside a text. libplist ends a binary list's ASCII text there; a
+// UTF-16 text holding U+0000, as a key or a value, and XML holding a NUL byte
+// (XML has no such character) are not property lists. None of them may reach
+// libplist's assertion.
+TEST(Plist, ANulInsideATextNeverTripsTheReader) {
     using namespace std::string_literals;
-    // A one-object binary list: header, the object at 8, then its offset
-    // table and the trailer (offset and reference sizes 1, one object, top 0).
-    const auto binary = [](const std::string& object) {
-        return "bplist00"s + object + "\x08"s + std::string(6, '\0') + "\x01\x01"s + std::string(7, '\0') + "\x01"s +
-               std::string(8, '\0') + std::string(7, '\0') + static_cast<char>(8 + object.size());
+    // A binary list of the given objects, the first the top one, the offset
+    // table after them and the trailer (offset and reference sizes 1).
+    const auto binary = [](const std::vector<std::string>& objects) {
+        std::string out = "bplist00", table;
+        for (const auto& o : objects) {
+            table += static_cast<char>(out.size());
+            out += o;
+        }
+        const char tableAt = static_cast<char>(out.size());
+        return out + table + std::string(6, '\0') + "\x01\x01"s + std::string(7, '\0') +
+               static_cast<char>(objects.size()) + std::string(8, '\0') + std::string(7, '\0') + tableAt;
     };
-    const std::pair<std::string, nlohmann::json> cases[] = {
-        {binary("\x53"
-                "a\0b"s),
-         "a"},
-        {binary("\x63"
-                "\0a\0\0\0b"s),
-         "a\0b"s},
-    };
-    for (const auto& [bytes, expected] : cases) {
-        auto doc = sys::plist::parse(bytes);
-        ASSERT_TRUE(doc.has_value());
-        EXPECT_EQ(*doc, expected);
-    }
+    auto ascii =
+        sys::plist::parse(binary({"\x53"
+                                  "a\0b"s}));
+    ASSERT_TRUE(ascii.has_value());
+    EXPECT_EQ(*ascii, "a");
 
-    for (const std::string& xml : {"<plist version=\"1.0\"><string>a\0b</string></plist>"s,
-                                   "<plist version=\"1.0\"><dict><key>a\0b</key><true/></dict></plist>"s,
-                                   "<plist version=\"1.0\"><array><key>a\0b</key></array></plist>"s})
-        EXPECT_FALSE(sys::plist::parse(xml)) << xml;
+    const std::string refused[] = {
+        binary({"\x63"
+                "\0a\0\0\0b"s}),  // a UTF-16 value
+        binary({"\xd1\x01\x02"s,
+                "\x63"
+                "\0a\0\0\0b"s,
+                "\x09"s}),                                                      // a UTF-16 key
+        "<plist version=\"1.0\"><string>a\0b</string></plist>"s,                // XML
+        "<plist version=\"1.0\"><dict><key>a\0b</key><true/></dict></plist>"s,  // an XML key
+        "<plist version=\"1.0\"><array><key>a\0b</key></array></plist>"s,       // a key for a value
+    };
+    for (const auto& bytes : refused) EXPECT_FALSE(sys::plist::parse(bytes)) << ::testing::PrintToString(bytes);
 }
 
 // A binary list's ASCII text may hold any byte; what is read is UTF-8, keys too.
