@@ -41,11 +41,14 @@ View verifiedFace(const AgentStatus::Rental& r, const TenantModel& model, const 
                            .color(ink2)
                            .lineLimit(1)
                            .padding(Edge::Top, 3)});
-    return card(
-        HStack(VAlign::Center, 10, {avatar, who, Spacer(), when(r.status == "active", Tag("✓ 已验证", rmGreen))})
-            .padding({8, 8, 8, 12})
-            .frame({.maxWidth = kInfinity, .alignment = Alignment::leading}),
-        white, 14);
+    return card(HStack(VAlign::Center, 10,
+                       {avatar, who, Spacer(),
+                        when(r.status == "active",
+                             Tag("✓ 已验证", rmGreen)
+                                 .modifier(view::Accessible{.role = view::AccessibleRole::Tag, .name = "已验证"}))})
+                    .padding({8, 8, 8, 12})
+                    .frame({.maxWidth = kInfinity, .alignment = Alignment::leading}),
+                white, 14);
 }
 
 ButtonStyle signInStyle() {

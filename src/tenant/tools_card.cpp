@@ -36,6 +36,12 @@ std::string localCodeText(const std::optional<std::string>& code) {
     return "可选";
 }
 
+// An action's label without its drawn arrow: "管理 ›" reads "管理".
+std::string actionWord(const std::string& label) {
+    const std::string arrow = " ›";
+    return label.ends_with(arrow) ? label.substr(0, label.size() - arrow.size()) : label;
+}
+
 View badge(const std::string& text) {
     return Text(text)
         .font(text.size() >= 3 ? 7.5 : 8, Weight::Medium)
@@ -55,7 +61,11 @@ View valueView(const ToolValue& v) {
 
 View row(const std::string& badgeText, const std::string& title, const ToolValue& v, const Action& action, Color accent,
          const std::string& rowHelp) {
-    View act = v.action.empty() ? View() : Button(v.action, action, TextLinkButtonStyle(accent)).fixedSize();
+    // Two rows can offer the same word ("管理 ›"): the link is read with its row's title.
+    View act = v.action.empty() ? View()
+                                : Button(v.action, action, TextLinkButtonStyle(accent))
+                                      .fixedSize()
+                                      .modifier(view::Accessible{.name = actionWord(v.action) + "（" + title + "）"});
     View line = HStack(
         VAlign::Center, 9,
         {badge(badgeText), Text(title).font(12).color(ink2).frame({.width = 58, .alignment = Alignment::leading}),

@@ -2,6 +2,7 @@
 
 #include "tenant/card_look.h"
 #include "ui/palette.h"
+#include "view/accessible.h"
 #include "view/controls.h"
 #include "view/text.h"
 
@@ -46,7 +47,8 @@ View TopNotice(const std::string& text, bool renew, Action openRenew) {
                   {Text(keepParenthesesTogether(text)).font(12.5, Weight::Medium).color(ui::warnInk), renewLink})
         .padding({9, 12, 9, 12})
         .frame({.maxWidth = kInfinity, .alignment = Alignment::leading})
-        .background(RoundedRectangle(10).fill(ui::rmYellow));
+        .background(RoundedRectangle(10).fill(ui::rmYellow))
+        .modifier(view::Accessible{.live = true});  // said as soon as it appears or changes
 }
 
 }  // namespace velbrin::tenant

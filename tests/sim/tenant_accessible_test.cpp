@@ -33,7 +33,7 @@ TEST_F(TenantAccessibleTest, TheRentedMonthPanel) {
     const std::vector<std::string> expected = {
         "text 陈小雨",
         "text 管理员 · root",
-        "tag ✓ 已验证",
+        "tag 已验证",
         "text 租期",
         "text 使用中",
         "text 剩余 20 天 0 小时",
@@ -58,13 +58,14 @@ TEST_F(TenantAccessibleTest, TheRentedMonthPanel) {
         "text 工具",
         "text UU 远程",
         "text 没打开",
-        "link 打开",
+        "link 打开（UU 远程）",
         "text 本地挂载",
         "text 已挂载「小雨的移动硬盘」· 直连",
-        "link 管理 — 在你自己的电脑上用 velbrin local，把 U 盘或移动硬盘挂到这台 Mac；选盘、换盘都在 Local 里",
+        "link 管理（本地挂载） — 在你自己的电脑上用 velbrin local，把 U 盘或移动硬盘挂到这台 Mac；选盘、换盘都在 Local "
+        "里",
         "text 换机备份",
         "text 已开启 · 11-19 04:00",
-        "link 管理 — 把这台 Mac 上你的账户每天备份到你电脑上的盘，换机时整个搬过去（基于 Time Machine）",
+        "link 管理（换机备份） — 把这台 Mac 上你的账户每天备份到你电脑上的盘，换机时整个搬过去（基于 Time Machine）",
         "button 使用规则 — "
         "不能关掉后台服务、移除设备管理、主动关机断网、抹盘重装、挖矿或转租；疑似违规会暂停这一单、人工核对，属实才结束"
         "租用",
@@ -73,8 +74,8 @@ TEST_F(TenantAccessibleTest, TheRentedMonthPanel) {
     };
     EXPECT_EQ(accessibleRows(tree), expected);
     // Tab reaches every control of the panel, in reading order.
-    EXPECT_EQ(tabStops(tree),
-              (std::vector<std::string>{"续租", "更多", "打开", "管理", "管理", "使用规则", "我的租用", "遇到问题"}));
+    EXPECT_EQ(tabStops(tree), (std::vector<std::string>{"续租", "更多", "打开（UU 远程）", "管理（本地挂载）",
+                                                        "管理（换机备份）", "使用规则", "我的租用", "遇到问题"}));
 }
 
 }  // namespace

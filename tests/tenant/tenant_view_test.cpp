@@ -10,6 +10,7 @@
 #include "tenant/tenant_model.h"
 #include "tenant/tenant_view.h"
 #include "tenant_fixtures.h"
+#include "view/accessible.h"
 #include "view/host.h"
 #include "view/inspector.h"
 #include "view/tree.h"
@@ -101,6 +102,10 @@ TEST_F(TenantViewTest, GraceLeaseShowsNoToolsAndAnEndedRentalCountsAsNone) {
     t = tree();
     EXPECT_TRUE(inspect(t).containsText("会断开"));
     EXPECT_FALSE(inspect(t).button("续租 ↗")) << "the coming disconnect leaves no time to renew";
+    bool noticeIsLive = false;
+    for (const auto& item : view::accessibleItems(t))
+        if (item.name.find("会断开") != std::string::npos) noticeIsLive = item.live;
+    EXPECT_TRUE(noticeIsLive) << "a screen reader says the notice as soon as it appears";
 
     doc["rental"].erase("protectedUntil");
     doc.erase("lock");
