@@ -1,6 +1,7 @@
 #include "owner/app_state.h"
 
 #include "owner/backend.h"
+#include "owner/binding.h"
 #include "owner/device_credential.h"
 #include "owner/on_exit.h"
 #include "sys/files.h"
@@ -15,7 +16,7 @@ constexpr const char* kAgentProgram = "Library/Application Support/Velbrin/velbr
 
 }  // namespace
 
-AppState::AppState(Env& env) : env_(env) {
+AppState::AppState(Env& env) : env_(env), binding_(std::make_unique<Binding>(*this)) {
     managed_.alreadyManaged = sys::Files::exists(env.config.hostRoot / kAgentProgram);
     if (env.defaults) customName_ = env.defaults->string(kCustomNameKey);
     bound_ = DeviceCredential::load(env).has_value();
@@ -133,8 +134,7 @@ void AppState::stage(const Staging& s) {
     if (s.agreeChecked) set(agreeChecked_, *s.agreeChecked);
     if (s.signedHere) set(signedHere_, *s.signedHere);
     if (s.backupChecked) set(backupChecked_, *s.backupChecked);
-    if (s.bindURL) set(bindURL_, s.bindURL);
-    if (s.bindPhase) set(bindPhase_, *s.bindPhase);
+    binding_->stage(s.bindURL, s.bindPhase);
     if (s.joinStep) set(joinStep_, s.joinStep);
     if (s.joinURL) set(joinURL_, s.joinURL);
     if (s.rentOnlyChecked) set(rentOnlyChecked_, *s.rentOnlyChecked);

@@ -7,6 +7,7 @@
 // and only their results are stored here. An equal write notifies nobody.
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -67,11 +68,11 @@ public:
     [[nodiscard]] bool signedHere() const { return read(signedHere_); }
     [[nodiscard]] const std::optional<std::string>& setupError() const { return read(setupError_); }
     [[nodiscard]] const std::optional<std::string>& customName() const { return read(customName_); }
-    [[nodiscard]] BindPhase bindPhase() const { return read(bindPhase_); }
-    [[nodiscard]] const std::optional<std::string>& bindURL() const { return read(bindURL_); }
-    [[nodiscard]] const std::optional<std::string>& bindCode() const { return read(bindCode_); }
-    [[nodiscard]] const std::optional<std::string>& bindSecret() const { return read(bindSecret_); }
-    [[nodiscard]] const async::ScopedTask& bindTask() const { return read(bindTask_); }
+    [[nodiscard]] BindPhase bindPhase() const;
+    [[nodiscard]] const std::optional<std::string>& bindURL() const;
+    [[nodiscard]] const std::optional<std::string>& bindCode() const;
+    [[nodiscard]] const std::optional<std::string>& bindSecret() const;
+    [[nodiscard]] const async::ScopedTask& bindTask() const;
     [[nodiscard]] const std::optional<std::string>& payout() const { return read(payout_); }
     [[nodiscard]] bool payoutBlocked() const { return read(payoutBlocked_); }
 
@@ -142,7 +143,6 @@ private:
     async::Task<void> agreeOwnerTask(std::string secret, BusyMark busy);
     async::Task<void> chooseTypeTask(std::string secret, BusyMark busy);
     async::Task<void> startManagedJoinTask(std::string secret, BusyMark busy);
-    async::Task<void> bindingSession();
     [[nodiscard]] SetupStep startingStep() const;
     void storeMachine(MachineInfo probed);
 
@@ -172,16 +172,12 @@ private:
     bool signedHere_ = false;
     std::optional<std::string> setupError_;
     std::optional<std::string> customName_;
-    BindPhase bindPhase_ = BindPhase::starting;
-    std::optional<std::string> bindURL_;
-    std::optional<std::string> bindCode_;
-    std::optional<std::string> bindSecret_;
     std::optional<std::string> payout_;
     bool payoutBlocked_ = false;
 
-    // Last, so they are cancelled before any field they write goes away.
-    async::ScopedTask confirmTask_;
-    async::ScopedTask bindTask_;
+    // Last, so its tasks are cancelled before any field they write goes away.
+    class Binding;
+    std::unique_ptr<Binding> binding_;
 };
 
 }  // namespace velbrin::owner
