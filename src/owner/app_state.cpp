@@ -3,6 +3,7 @@
 #include "owner/backend.h"
 #include "owner/binding.h"
 #include "owner/device_credential.h"
+#include "owner/device_record.h"
 #include "owner/on_exit.h"
 #include "sys/files.h"
 
@@ -16,7 +17,8 @@ constexpr const char* kAgentProgram = "Library/Application Support/Velbrin/velbr
 
 }  // namespace
 
-AppState::AppState(Env& env) : env_(env), binding_(std::make_unique<Binding>(*this)) {
+AppState::AppState(Env& env)
+    : env_(env), record_(std::make_unique<DeviceRecord>(*this)), binding_(std::make_unique<Binding>(*this)) {
     managed_.alreadyManaged = sys::Files::exists(env.config.hostRoot / kAgentProgram);
     if (env.defaults) customName_ = env.defaults->string(kCustomNameKey);
     bound_ = DeviceCredential::load(env).has_value();
@@ -62,7 +64,7 @@ async::Task<void> AppState::refresh() {
 
     co_await loadDevice();
 
-    if (bound_ && hostStatus_ == "unadded" && payout_ != "active") {
+    if (bound_ && record_->hostStatus() == "unadded" && payout_ != "active") {
         if (auto credential = DeviceCredential::load(env_)) {
             auto status = co_await Backend::payoutStatus(env_, *credential);
             if (status && status.value()) {
@@ -97,13 +99,7 @@ async::Task<void> AppState::loadDevice() {
 
     const Backend::DeviceMe& me = answer.value();
     set(bound_, true);
-    set(ownerName_, me.ownerName);
-    set(typeChosen_, me.ownerType.has_value());
-    set(ownerType_, me.ownerType ? ownerTypeFromRaw(*me.ownerType).value_or(OwnerType::standard) : OwnerType::standard);
-    set(ownerAgreed_, me.ownerAgreed.value_or(true));
-    set(hostStatus_, me.hostStatus.value_or("unadded"));
-    set(joinStep_, me.joinStep);
-    set(joinURL_, me.joinUrl);
+    record_->apply(me);
 
     if (!hardwareReported_ && machineLoaded_ && !machine_.chip.empty()) {
         // Marked first: a failed report is not retried in this run.
@@ -118,25 +114,20 @@ async::Task<void> AppState::loadDevice() {
 }
 
 SetupStep AppState::startingStep() const {
-    if (!ownerAgreed_) return SetupStep::sign;
-    if (!typeChosen_) return SetupStep::type;
-    if (ownerType_ == OwnerType::managed) return SetupStep::conditions;
+    if (!record_->ownerAgreed()) return SetupStep::sign;
+    if (!record_->typeChosen()) return SetupStep::type;
+    if (record_->ownerType() == OwnerType::managed) return SetupStep::conditions;
     return SetupStep::type;  // a standard or direct owner chooses again
 }
 
 void AppState::stage(const Staging& s) {
     if (s.bound) set(bound_, *s.bound);
-    if (s.typeChosen) set(typeChosen_, *s.typeChosen);
-    if (s.ownerType) set(ownerType_, *s.ownerType);
-    if (s.ownerAgreed) set(ownerAgreed_, *s.ownerAgreed);
-    if (s.hostStatus) set(hostStatus_, *s.hostStatus);
+    record_->stage(s);
     if (s.setupStep) set(setupStep_, *s.setupStep);
     if (s.agreeChecked) set(agreeChecked_, *s.agreeChecked);
     if (s.signedHere) set(signedHere_, *s.signedHere);
     if (s.backupChecked) set(backupChecked_, *s.backupChecked);
     binding_->stage(s.bindURL, s.bindPhase);
-    if (s.joinStep) set(joinStep_, s.joinStep);
-    if (s.joinURL) set(joinURL_, s.joinURL);
     if (s.rentOnlyChecked) set(rentOnlyChecked_, *s.rentOnlyChecked);
     if (s.setupBusy) set(setupBusy_, *s.setupBusy);
     if (s.checking) set(checking_, *s.checking);

@@ -50,13 +50,13 @@ public:
     [[nodiscard]] const ManagedResult& managed() const { return read(managed_); }
     [[nodiscard]] const update::UpdateState& update() const { return read(update_); }
     [[nodiscard]] bool bound() const { return read(bound_); }
-    [[nodiscard]] const std::optional<std::string>& ownerName() const { return read(ownerName_); }
-    [[nodiscard]] OwnerType ownerType() const { return read(ownerType_); }
-    [[nodiscard]] bool typeChosen() const { return read(typeChosen_); }
-    [[nodiscard]] bool ownerAgreed() const { return read(ownerAgreed_); }
-    [[nodiscard]] const std::string& hostStatus() const { return read(hostStatus_); }
-    [[nodiscard]] const std::optional<std::string>& joinStep() const { return read(joinStep_); }
-    [[nodiscard]] const std::optional<std::string>& joinURL() const { return read(joinURL_); }
+    [[nodiscard]] const std::optional<std::string>& ownerName() const;
+    [[nodiscard]] OwnerType ownerType() const;
+    [[nodiscard]] bool typeChosen() const;
+    [[nodiscard]] bool ownerAgreed() const;
+    [[nodiscard]] const std::string& hostStatus() const;
+    [[nodiscard]] const std::optional<std::string>& joinStep() const;
+    [[nodiscard]] const std::optional<std::string>& joinURL() const;
     [[nodiscard]] SetupStep setupStep() const { return read(setupStep_); }
     [[nodiscard]] bool setupStarted() const { return read(setupStarted_); }
     [[nodiscard]] bool hardwareReported() const { return read(hardwareReported_); }
@@ -154,13 +154,6 @@ private:
     ManagedResult managed_;
     update::UpdateState update_;
     bool bound_ = false;
-    std::optional<std::string> ownerName_;
-    OwnerType ownerType_ = OwnerType::standard;
-    bool typeChosen_ = false;
-    bool ownerAgreed_ = false;
-    std::string hostStatus_ = "unadded";
-    std::optional<std::string> joinStep_;
-    std::optional<std::string> joinURL_;
     SetupStep setupStep_ = SetupStep::sign;
     bool setupStarted_ = false;
     bool hardwareReported_ = false;
@@ -175,6 +168,8 @@ private:
     std::optional<std::string> payout_;
     bool payoutBlocked_ = false;
 
+    class DeviceRecord;
+    std::unique_ptr<DeviceRecord> record_;
     // Last, so its tasks are cancelled before any field they write goes away.
     class Binding;
     std::unique_ptr<Binding> binding_;

@@ -6,6 +6,7 @@
 #include "owner/app_state.h"
 #include "owner/backend.h"
 #include "owner/device_credential.h"
+#include "owner/device_record.h"
 
 namespace velbrin::owner {
 
@@ -72,7 +73,7 @@ async::Task<void> AppState::agreeOwnerTask(std::string secret, BusyMark busy) {
         set(setupError_, std::string(kSetupFailedText));
         co_return;
     }
-    set(ownerAgreed_, true);
+    record_->agreed();
     set(signedHere_, true);
     set(setupStep_, SetupStep::type);
 }
@@ -86,8 +87,7 @@ async::Task<void> AppState::chooseTypeTask(std::string secret, BusyMark busy) {
     }
     // The selection as it is now; the conditions page decides what a
     // standard or direct owner sees there.
-    set(ownerType_, pickType_);
-    set(typeChosen_, true);
+    record_->typeChosen(pickType_);
     set(setupStep_, SetupStep::conditions);
 }
 
@@ -95,9 +95,7 @@ async::Task<void> AppState::startManagedJoinTask(std::string secret, BusyMark bu
     const BusyMark held = std::move(busy);
     auto result = co_await Backend::startManagedJoin(env_, secret);
     if (result) {
-        set(joinURL_, result.value());
-        set(hostStatus_, "joining");
-        set(joinStep_, std::string("account"));
+        record_->joining(result.value());
         co_return;
     }
     if (!result.failure().isServer(409)) {
