@@ -358,9 +358,12 @@ TEST_F(AppStateTest, HardwareIsMarkedReportedBeforeTheReportIsAnswered) {
 
 TEST_F(AppStateTest, CancellingARefreshDuringTheChecksClearsTheCheckingFlag) {
     AppState& s = makeState();
+    te.tools.hold("/usr/sbin/networksetup");  // the checks keep running until the refresh is cancelled
     auto handle = async::spawn(s.refresh());
-    ASSERT_TRUE(waitFor([&] { return s.checking(); }));
+    const bool sawChecking = waitFor([&] { return s.checking(); });
     handle.cancel();
+    te.tools.release();
+    ASSERT_TRUE(sawChecking);
     EXPECT_FALSE(s.checking());
     loop.runUntilIdle();
     EXPECT_FALSE(s.checking());

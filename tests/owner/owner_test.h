@@ -66,7 +66,8 @@ protected:
     // Lets outside events (replies, worker results) arrive, without moving
     // virtual time, until pred holds: for looking at a state mid-request.
     bool waitFor(const std::function<bool()>& pred) {
-        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        // Generous: only a failing wait reaches it, and a loaded machine is slow.
+        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(30);
         while (!pred()) {
             if (std::chrono::steady_clock::now() > giveUp) return false;
             loop.runPosted();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <stdlib.h>
+#include <condition_variable>
 #include <filesystem>
 #include <map>
 #include <mutex>
@@ -25,10 +26,24 @@ public:
         answers_[{path, args}] = std::move(output);
     }
     std::optional<std::string> run(const std::string& path, const std::vector<std::string>& args) override {
-        std::lock_guard lock(mutex_);
+        std::unique_lock lock(mutex_);
+        released_.wait(lock, [&] { return held_ != path; });
         calls_.emplace_back(path, args);
         auto it = answers_.find({path, args});
         return it == answers_.end() ? std::nullopt : it->second;
+    }
+    // While held, runs of that tool wait (on their worker thread) until
+    // release(): for looking at the program while a tool is still running.
+    void hold(const std::string& path) {
+        std::lock_guard lock(mutex_);
+        held_ = path;
+    }
+    void release() {
+        {
+            std::lock_guard lock(mutex_);
+            held_.clear();
+        }
+        released_.notify_all();
     }
     std::vector<std::pair<std::string, std::vector<std::string>>> calls() const {
         std::lock_guard lock(mutex_);
@@ -37,6 +52,8 @@ public:
 
 private:
     mutable std::mutex mutex_;
+    std::condition_variable released_;
+    std::string held_;
     std::map<std::pair<std::string, std::vector<std::string>>, std::optional<std::string>> answers_;
     std::vector<std::pair<std::string, std::vector<std::string>>> calls_;
 };
