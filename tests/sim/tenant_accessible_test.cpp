@@ -3,6 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdio>
+#include <string>
+
 #include "e2e_fixture.h"
 #include "support/accessible_rows.h"
 #include "tenant/tenant_model.h"
@@ -30,6 +34,12 @@ TEST_F(TenantAccessibleTest, TheRentedMonthPanel) {
     hs.now = async::now();
     const auto tree =
         view::Tree::build(tenant::TenantView(model, local, "Mac mini · M2 · 16 GB", actions), {344, std::nullopt}, hs);
+    // The disk figure is this machine's own start-up volume.
+    const auto& res = model.res();
+    const double disk = res.diskTotal > 0 ? res.diskUsed / res.diskTotal : 0;
+    const std::string diskBar = std::to_string(static_cast<int>(std::lround(disk * 100))) + "%";
+    char diskText[16];
+    std::snprintf(diskText, sizeof diskText, "%.0f%%", disk * 100);
     const std::vector<std::string> expected = {
         "text 陈小雨",
         "text 管理员 · root",
@@ -50,8 +60,8 @@ TEST_F(TenantAccessibleTest, TheRentedMonthPanel) {
         "progress bar 内存 (0%)",
         "text 0%",
         "text 硬盘",
-        "progress bar 硬盘 (73%)",
-        "text 73%",
+        "progress bar 硬盘 (" + diskBar + ")",
+        "text " + std::string(diskText),
         "text 环境",
         "text 正常",
         "link 更多",
