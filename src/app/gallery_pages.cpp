@@ -31,17 +31,6 @@ struct Contexts {
     std::optional<windows::DiagWindowContext> diag;
 };
 
-// This Mac as the tenant panel names it: its name and its one-line summary.
-std::string machineText(const owner::MachineInfo& m) {
-    std::string text;
-    for (const std::string& part : {m.machineName, m.specLine()}) {
-        if (part.empty()) continue;
-        if (!text.empty()) text += " · ";
-        text += part;
-    }
-    return text;
-}
-
 // The tenant panel on the gallery's objects; nothing in a picture is clicked.
 view::View tenantPanel(Contexts& held, const gallery::Objects& o) {
     update::OSUpgrade& upgrade = o.upgrade;
@@ -49,7 +38,7 @@ view::View tenantPanel(Contexts& held, const gallery::Objects& o) {
     held.tenantActions.systemOlderThan = [&upgrade](const std::optional<std::string>& version) {
         return upgrade.older(version);
     };
-    return tenant::TenantView(o.tenant, held.tenantLocal, machineText(o.owner.machine()), held.tenantActions);
+    return tenant::TenantView(o.tenant, held.tenantLocal, o.owner.machine().nameAndSpec(), held.tenantActions);
 }
 
 // The panel as the running program draws it.

@@ -7,21 +7,6 @@
 
 namespace velbrin::app {
 
-namespace {
-
-// The machine's name and its one-line summary, empty ones dropped.
-std::string machineText(const owner::MachineInfo& m) {
-    std::string text;
-    for (const std::string& part : {m.machineName, m.specLine()}) {
-        if (part.empty()) continue;
-        if (!text.empty()) text += " · ";
-        text += part;
-    }
-    return text;
-}
-
-}  // namespace
-
 TenantPlace::TenantPlace(windows::WindowHub& hub) {
     actions_.openBackup = [&hub](tenant::BackupScreen screen) {
         hub.openBackup(screen == tenant::BackupScreen::enable ? windows::BackupFlow::Screen::enable
@@ -35,7 +20,7 @@ TenantPlace::TenantPlace(windows::WindowHub& hub) {
 }
 
 view::View TenantPlace::operator()() {
-    return tenant::TenantView(tenant::TenantModel::shared(), local_, machineText(owner::AppState::shared().machine()),
+    return tenant::TenantView(tenant::TenantModel::shared(), local_, owner::AppState::shared().machine().nameAndSpec(),
                               actions_);
 }
 

@@ -42,6 +42,16 @@ std::string formatWhole(double value, const char* unit) {
 
 }  // namespace
 
+std::string MachineInfo::nameAndSpec() const {
+    std::string text;
+    for (const std::string& part : {machineName, specLine()}) {
+        if (part.empty()) continue;
+        if (!text.empty()) text += " · ";
+        text += part;
+    }
+    return text;
+}
+
 std::string MachineInfo::specLine() const {
     std::string out;
     for (const std::string& part : {removeAll(chip, "Apple "), memory, size(diskTotal), majorMinor(osVersion)}) {

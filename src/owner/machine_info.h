@@ -28,6 +28,8 @@ struct MachineInfo {
 
     // "M2 Pro · 16 GB · 512 GB · 15.1": the non-empty parts.
     [[nodiscard]] std::string specLine() const;
+    // "Mac mini · M2 Pro · 16 GB · …": the name, then specLine(), empty ones dropped.
+    [[nodiscard]] std::string nameAndSpec() const;
 
     // A disk size as a shopper knows it: decimal units, snapped to the nominal
     // sizes 128/256/512/1000 GB when within 15 % below them; "" for <= 0.
