@@ -298,13 +298,14 @@ void ViewHost::pointerReleased(Point p) {
     }
 }
 
-void ViewHost::scrolled(Point p, double dy) {
+bool ViewHost::scrolled(Point p, double dy) {
     auto info = tree_.scrollAt(p);
-    if (!info) return;
+    if (!info) return false;
     const double next = std::clamp(info->offset + dy, 0.0, info->maxOffset);
-    if (next == info->offset) return;
+    if (next == info->offset) return false;
     state_.scrollOffsets[info->id] = next;
     relayout();
+    return true;
 }
 
 }  // namespace velbrin::view

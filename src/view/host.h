@@ -63,7 +63,9 @@ public:
     void pointerPressed(Point p);
     void pointerMoved(Point p);
     void pointerReleased(Point p);
-    void scrolled(Point p, double dy);
+    // A wheel over a scroll view of the tree scrolls it; returns whether one
+    // moved (when none does, the window around the content scrolls instead).
+    bool scrolled(Point p, double dy);
     [[nodiscard]] std::string helpAt(Point p) const { return tree_.helpAt(p); }
     [[nodiscard]] std::uint64_t pressed() const { return state_.pressed; }
 

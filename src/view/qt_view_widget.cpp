@@ -218,7 +218,8 @@ void ViewWidget::mouseReleaseEvent(QMouseEvent* event) {
 
 void ViewWidget::wheelEvent(QWheelEvent* event) {
     const double dy = event->pixelDelta().isNull() ? -event->angleDelta().y() / 120.0 * 40 : -event->pixelDelta().y();
-    host_.scrolled(pointOf(event->position()), dy);
+    // What no scroll view of the tree takes goes on to the scrolled window around it.
+    if (!host_.scrolled(pointOf(event->position()), dy)) event->ignore();
 }
 
 bool ViewWidget::event(QEvent* event) {

@@ -4,7 +4,6 @@
 #include <QKeyEvent>
 #include <QPointer>
 #include <QScreen>
-#include <QScrollBar>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QWindow>
@@ -83,7 +82,9 @@ struct ToolWindow::Impl {
         host.rebuildNow();
         frame->content()->fitToContent();
         const double content = host.size().height;
-        window->setFixedWidth(static_cast<int>(std::ceil(options.width)) + scrollBarRoom(content));
+        // The width stays: content taller than the window scrolls under an
+        // indicator that lies over its right margin.
+        window->setFixedWidth(static_cast<int>(std::ceil(options.width)));
         // Fixed both ways: the window has no resize handle; only fitting changes its height.
         // Content taller than the screen allows is first shown at the cap the fitting
         // would bring it to, as a window server keeps a window within the screen: a
@@ -101,15 +102,9 @@ struct ToolWindow::Impl {
         }
     }
 
-    int scrollBarRoom(double content) const {
-        const auto cap = fitTarget(content, visibleScreenHeight(window.get()), options.fit);
-        return content > cap + options.fit.deadBand && frame ? frame->verticalScrollBar()->sizeHint().width() : 0;
-    }
-
     void fit() {
         if (!window) return;
         const double content = host.size().height;
-        window->setFixedWidth(static_cast<int>(std::ceil(options.width)) + scrollBarRoom(content));
         auto next = refit(window->height(), content, visibleScreenHeight(window.get()), options.fit);
         if (!next) return;
         // Qt keeps the top-left corner: the window grows or shrinks at the bottom.

@@ -8,7 +8,6 @@
 #include <QImage>
 #include <QPainter>
 #include <QScreen>
-#include <QScrollBar>
 #include <QSystemTrayIcon>
 #include <QVBoxLayout>
 
@@ -128,8 +127,7 @@ struct TrayItem::Impl {
         const QRect avail = screen ? screen->availableGeometry() : QRect(0, 0, 1280, 800);
         const int cap = std::max(120, avail.height() - 2 * kScreenMargin);
         const int h = std::min(content->height(), cap);
-        const int w = static_cast<int>(std::ceil(options.width)) +
-                      (content->height() > cap ? panel->frame()->verticalScrollBar()->sizeHint().width() : 0);
+        const int w = static_cast<int>(std::ceil(options.width));
         panel->setFixedSize(w, h);
         if (popup || !panel->isVisible()) {
             std::optional<Rect> item;

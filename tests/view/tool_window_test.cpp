@@ -3,7 +3,12 @@
 #include <QApplication>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QWheelEvent>
 #include <QWidget>
+
+#include "view/qt_host_frame.h"
 
 #include "async/observable.h"
 #include "support/async_test.h"
@@ -67,6 +72,72 @@ TEST_F(ToolWindowFit, FloorThenContentThenCapKeepingTheTopEdge) {
     EXPECT_FALSE(window.isVisible());
     window.show();
     EXPECT_EQ(shown(), w) << "closing hides; the next show reuses the window";
+}
+
+// The width is the window's whatever the height: content taller than the cap
+// scrolls under an indicator over its right margin, laid out at the full width.
+TEST_F(ToolWindowFit, TheWidthStaysWhetherOrNotTheContentScrolls) {
+    const int cap = QGuiApplication::primaryScreen()->availableGeometry().height() - 60;
+    struct Case {
+        double content;
+        int height;
+        bool scrolls;
+    };
+    const Case cases[] = {
+        {120, 120, false}, {cap - 0.3, cap, false}, {cap + 40.0, cap, true}, {5000, cap, true}, {300, 300, false}};
+    Height height;
+    ToolWindow window({.title = "fit"}, [&height] { return Fill(kWhite).frame({.height = height.value}); });
+    window.watch(height);
+    window.show();
+    QWidget* w = shown();
+    ASSERT_NE(w, nullptr);
+    auto* frame = w->findChild<HostFrame*>();
+    ASSERT_NE(frame, nullptr);
+    for (const Case& c : cases) {
+        height.setValue(c.content);
+        settle();
+        EXPECT_EQ(w->width(), 400) << "content " << c.content;
+        EXPECT_EQ(w->height(), c.height) << "content " << c.content;
+        EXPECT_EQ(frame->content()->width(), 400) << "laid out at the full width, content " << c.content;
+        EXPECT_EQ(frame->viewport()->width(), 400) << "content " << c.content;
+        EXPECT_EQ(frame->indicator()->isVisibleTo(w), c.scrolls) << "content " << c.content;
+        if (c.scrolls) {
+            EXPECT_LE(frame->indicator()->geometry().right(), 399) << "over the margin, inside the window";
+            EXPECT_GE(frame->indicator()->geometry().left(), 400 - 22) << "within the content's right margin";
+        }
+    }
+}
+
+// A wheel over content that has no scroll view of its own scrolls the window,
+// and the indicator follows.
+TEST_F(ToolWindowFit, TheWheelScrollsATallWindow) {
+    Height height;
+    height.value = 5000;
+    ToolWindow window({.title = "fit"}, [&height] { return Fill(kWhite).frame({.height = height.value}); });
+    window.watch(height);
+    window.show();
+    settle();
+    QWidget* w = shown();
+    ASSERT_NE(w, nullptr);
+    auto* frame = w->findChild<HostFrame*>();
+    ASSERT_NE(frame, nullptr);
+    ASSERT_EQ(frame->verticalScrollBar()->value(), 0);
+
+    QWidget* content = frame->content();
+    const QPointF at(200, 100);
+    QWheelEvent wheel(at, content->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+    QApplication::sendEvent(content, &wheel);
+    EXPECT_FALSE(wheel.isAccepted()) << "the content leaves it to the window";
+    // Where the window system's wheel goes next (a sent event is not passed on to parents).
+    wheel.accept();
+    QApplication::sendEvent(frame->viewport(), &wheel);
+    settle();
+    EXPECT_GT(frame->verticalScrollBar()->value(), 0) << "the window scrolled";
+    EXPECT_EQ(frame->indicator()->value(), frame->verticalScrollBar()->value());
+
+    frame->indicator()->setValue(0);
+    EXPECT_EQ(frame->verticalScrollBar()->value(), 0) << "and the indicator drives it back";
 }
 
 }  // namespace
