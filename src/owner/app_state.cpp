@@ -4,6 +4,7 @@
 #include "owner/binding.h"
 #include "owner/device_credential.h"
 #include "owner/device_record.h"
+#include "owner/host_setup.h"
 #include "owner/on_exit.h"
 #include "sys/files.h"
 
@@ -18,7 +19,10 @@ constexpr const char* kAgentProgram = "Library/Application Support/Velbrin/velbr
 }  // namespace
 
 AppState::AppState(Env& env)
-    : env_(env), record_(std::make_unique<DeviceRecord>(*this)), binding_(std::make_unique<Binding>(*this)) {
+    : env_(env),
+      record_(std::make_unique<DeviceRecord>(*this)),
+      setup_(std::make_unique<HostSetup>(*this)),
+      binding_(std::make_unique<Binding>(*this)) {
     managed_.alreadyManaged = sys::Files::exists(env.config.hostRoot / kAgentProgram);
     if (env.defaults) customName_ = env.defaults->string(kCustomNameKey);
     bound_ = DeviceCredential::load(env).has_value();
@@ -63,16 +67,7 @@ async::Task<void> AppState::refresh() {
     set(machineLoaded_, true);
 
     co_await loadDevice();
-
-    if (bound_ && record_->hostStatus() == "unadded" && payout_ != "active") {
-        if (auto credential = DeviceCredential::load(env_)) {
-            auto status = co_await Backend::payoutStatus(env_, *credential);
-            if (status && status.value()) {
-                set(payout_, status.value());
-                if (*status.value() == "active" && payoutBlocked_) set(payoutBlocked_, false);
-            }
-        }
-    }
+    co_await setup_->refreshPayout();
 
     set(checking_, true);
     OnExit checked([this] { set(checking_, false); });
@@ -107,33 +102,15 @@ async::Task<void> AppState::loadDevice() {
         (void)co_await Backend::reportHardware(env_, machine_, *credential);
     }
 
-    if (!setupStarted_) {
-        set(setupStarted_, true);
-        set(setupStep_, startingStep());
-    }
-}
-
-SetupStep AppState::startingStep() const {
-    if (!record_->ownerAgreed()) return SetupStep::sign;
-    if (!record_->typeChosen()) return SetupStep::type;
-    if (record_->ownerType() == OwnerType::managed) return SetupStep::conditions;
-    return SetupStep::type;  // a standard or direct owner chooses again
+    setup_->begin();
 }
 
 void AppState::stage(const Staging& s) {
     if (s.bound) set(bound_, *s.bound);
     record_->stage(s);
-    if (s.setupStep) set(setupStep_, *s.setupStep);
-    if (s.agreeChecked) set(agreeChecked_, *s.agreeChecked);
-    if (s.signedHere) set(signedHere_, *s.signedHere);
-    if (s.backupChecked) set(backupChecked_, *s.backupChecked);
+    setup_->stage(s);
     binding_->stage(s.bindURL, s.bindPhase);
-    if (s.rentOnlyChecked) set(rentOnlyChecked_, *s.rentOnlyChecked);
-    if (s.setupBusy) set(setupBusy_, *s.setupBusy);
     if (s.checking) set(checking_, *s.checking);
-    if (s.payoutBlocked) set(payoutBlocked_, *s.payoutBlocked);
-    if (s.setupError) set(setupError_, s.setupError);
-    if (s.payout) set(payout_, s.payout);
     if (s.machine) storeMachine(*s.machine);
     if (s.managed) {
         ManagedResult m = *s.managed;

@@ -57,36 +57,36 @@ public:
     [[nodiscard]] const std::string& hostStatus() const;
     [[nodiscard]] const std::optional<std::string>& joinStep() const;
     [[nodiscard]] const std::optional<std::string>& joinURL() const;
-    [[nodiscard]] SetupStep setupStep() const { return read(setupStep_); }
-    [[nodiscard]] bool setupStarted() const { return read(setupStarted_); }
+    [[nodiscard]] SetupStep setupStep() const;
+    [[nodiscard]] bool setupStarted() const;
     [[nodiscard]] bool hardwareReported() const { return read(hardwareReported_); }
-    [[nodiscard]] OwnerType pickType() const { return read(pickType_); }
-    [[nodiscard]] bool agreeChecked() const { return read(agreeChecked_); }
-    [[nodiscard]] bool backupChecked() const { return read(backupChecked_); }
-    [[nodiscard]] bool rentOnlyChecked() const { return read(rentOnlyChecked_); }
-    [[nodiscard]] bool setupBusy() const { return read(setupBusy_); }
-    [[nodiscard]] bool signedHere() const { return read(signedHere_); }
-    [[nodiscard]] const std::optional<std::string>& setupError() const { return read(setupError_); }
+    [[nodiscard]] OwnerType pickType() const;
+    [[nodiscard]] bool agreeChecked() const;
+    [[nodiscard]] bool backupChecked() const;
+    [[nodiscard]] bool rentOnlyChecked() const;
+    [[nodiscard]] bool setupBusy() const;
+    [[nodiscard]] bool signedHere() const;
+    [[nodiscard]] const std::optional<std::string>& setupError() const;
     [[nodiscard]] const std::optional<std::string>& customName() const { return read(customName_); }
     [[nodiscard]] BindPhase bindPhase() const;
     [[nodiscard]] const std::optional<std::string>& bindURL() const;
     [[nodiscard]] const std::optional<std::string>& bindCode() const;
     [[nodiscard]] const std::optional<std::string>& bindSecret() const;
     [[nodiscard]] const async::ScopedTask& bindTask() const;
-    [[nodiscard]] const std::optional<std::string>& payout() const { return read(payout_); }
-    [[nodiscard]] bool payoutBlocked() const { return read(payoutBlocked_); }
+    [[nodiscard]] const std::optional<std::string>& payout() const;
+    [[nodiscard]] bool payoutBlocked() const;
 
     // Derived.
     [[nodiscard]] bool inSetup() const { return bound() && hostStatus() != "managed"; }
     [[nodiscard]] std::string displayName() const;
 
     // Inputs the views write.
-    void setPickType(OwnerType t) { set(pickType_, t); }
-    void setAgreeChecked(bool v) { set(agreeChecked_, v); }
-    void setBackupChecked(bool v) { set(backupChecked_, v); }
-    void setRentOnlyChecked(bool v) { set(rentOnlyChecked_, v); }
-    void setSetupStep(SetupStep s) { set(setupStep_, s); }
-    void setPayoutBlocked(bool v) { set(payoutBlocked_, v); }
+    void setPickType(OwnerType t);
+    void setAgreeChecked(bool v);
+    void setBackupChecked(bool v);
+    void setRentOnlyChecked(bool v);
+    void setSetupStep(SetupStep s);
+    void setPayoutBlocked(bool v);
     void setUpdate(update::UpdateState u) { set(update_, std::move(u)); }
     // Stored under the defaults key "machineName"; no value removes the key.
     void setCustomName(std::optional<std::string> name);
@@ -136,14 +136,6 @@ public:
     void stage(const Staging& s);
 
 private:
-    class BusyMark;
-    using SetupTask = async::Task<void> (AppState::*)(std::string secret, BusyMark busy);
-    async::Task<void> setupOperation(SetupTask task);
-    static async::Task<void> nothing();
-    async::Task<void> agreeOwnerTask(std::string secret, BusyMark busy);
-    async::Task<void> chooseTypeTask(std::string secret, BusyMark busy);
-    async::Task<void> startManagedJoinTask(std::string secret, BusyMark busy);
-    [[nodiscard]] SetupStep startingStep() const;
     void storeMachine(MachineInfo probed);
 
     Env& env_;
@@ -154,22 +146,14 @@ private:
     ManagedResult managed_;
     update::UpdateState update_;
     bool bound_ = false;
-    SetupStep setupStep_ = SetupStep::sign;
-    bool setupStarted_ = false;
     bool hardwareReported_ = false;
-    OwnerType pickType_ = OwnerType::managed;
-    bool agreeChecked_ = false;
-    bool backupChecked_ = false;
-    bool rentOnlyChecked_ = false;
-    bool setupBusy_ = false;
-    bool signedHere_ = false;
-    std::optional<std::string> setupError_;
     std::optional<std::string> customName_;
-    std::optional<std::string> payout_;
-    bool payoutBlocked_ = false;
 
     class DeviceRecord;
     std::unique_ptr<DeviceRecord> record_;
+    // Before the binding, whose record load derives the starting step.
+    class HostSetup;
+    std::unique_ptr<HostSetup> setup_;
     // Last, so its tasks are cancelled before any field they write goes away.
     class Binding;
     std::unique_ptr<Binding> binding_;
