@@ -20,7 +20,13 @@ struct Reply {
     int status = 200;
     json body;
     std::string problem;  // what the program got wrong, for the log
+    std::string page;     // when set, this HTML page goes out instead of `body`
 };
+
+// What a proxy or a captive portal answers in the server's place.
+constexpr const char* kInterposedPage =
+    "<!DOCTYPE html>\n<html><head><title>502 Bad Gateway</title></head>"
+    "<body><h1>Bad Gateway</h1><p>The proxy server received an invalid response.</p></body></html>\n";
 
 Reply fault(int status, const std::string& problem) {
     return {status, {{"error", problem}}, problem};
@@ -176,7 +182,7 @@ std::optional<Reply> checkBody(const httplib::Request& req, const std::optional<
 Reply dispatch(PlatformWorld& w, const httplib::Request& req) {
     for (auto it = w.failRules.begin(); it != w.failRules.end(); ++it) {
         if (it->path != req.path || (!it->method.empty() && it->method != req.method)) continue;
-        Reply r{it->status, {{"error", "simulated failure"}}, ""};
+        Reply r{it->status, {{"error", "simulated failure"}}, "", it->html ? kInterposedPage : ""};
         if (--it->remaining <= 0) w.failRules.erase(it);
         return r;
     }
@@ -214,7 +220,11 @@ void handleApi(PlatformWorld& w, const httplib::Request& req, httplib::Response&
     if (!r.problem.empty()) entry["problem"] = r.problem;
     w.log.add(std::move(entry));
     res.status = r.status;
-    res.set_content(r.body.dump(), "application/json");
+    if (r.page.empty()) {
+        res.set_content(r.body.dump(), "application/json");
+    } else {
+        res.set_content(r.page, "text/html; charset=utf-8");
+    }
 }
 
 }  // namespace velbrin::sim::platform

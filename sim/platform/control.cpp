@@ -69,6 +69,10 @@ Answer post(PlatformWorld& w, const std::string& sub, const json& body) {
             if (!count->is_number_integer() || count->get<int>() < 1) return bad("count: 1 or more");
             r.remaining = *count;
         }
+        if (auto html = body.find("html"); html != body.end()) {
+            if (!html->is_boolean()) return bad("html: true for a web page instead of JSON");
+            r.html = *html;
+        }
         w.failRules.push_back(r);
         return {200, snapshot(w)};
     }

@@ -16,7 +16,7 @@ namespace velbrin::sim::platform {
 //   POST /_control/payout     {"status": "active"|"review"|"due"|null}
 //   POST /_control/join       {"id" (default: newest), "action": erase|managed}
 //   POST /_control/publish    {"version", "badDigest"}
-//   POST /_control/fail       {"method", "path", "status", "count"}
+//   POST /_control/fail       {"method", "path", "status", "count", "html"}
 //   POST /_control/advance    {"seconds": N}
 // Changes answer with the same object as GET /_control.
 std::pair<int, json> control(PlatformWorld& w, const std::string& method, const std::string& sub,

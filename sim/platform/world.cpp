@@ -236,7 +236,11 @@ json snapshot(const PlatformWorld& w) {
     }
     json rules = json::array();
     for (const auto& r : w.failRules)
-        rules.push_back({{"method", r.method}, {"path", r.path}, {"status", r.status}, {"remaining", r.remaining}});
+        rules.push_back({{"method", r.method},
+                         {"path", r.path},
+                         {"status", r.status},
+                         {"remaining", r.remaining},
+                         {"html", r.html}});
     return {{"now", iso(w.clock.now())},
             {"owner", {{"name", w.ownerName}, {"payout", w.payout ? json(*w.payout) : json()}}},
             {"sessions", sessions},

@@ -41,12 +41,14 @@ struct BindSession {
 };
 
 // A call that is to fail on purpose: the next `remaining` calls to `path`
-// (and `method`, when given) answer `status`.
+// (and `method`, when given) answer `status`, with a JSON error body or, when
+// `html` is set, a web page such as a proxy or a captive portal puts in the way.
 struct FailRule {
     std::string method;
     std::string path;
     int status = 500;
     int remaining = 1;
+    bool html = false;
 };
 
 // Everything the platform simulator knows. Guarded by the simulator's lock.

@@ -232,6 +232,18 @@ TEST_F(PlatformSimTest, FailRulesSpoilTheNamedCallsOnly) {
     EXPECT_EQ(me(kSecret).status, 200);
 }
 
+TEST_F(PlatformSimTest, AFailRuleCanAnswerWithAWebPageInsteadOfJson) {
+    seedDevice(kSecret);
+    control("fail", {{"path", "/api/device/devices/me"}, {"status", 200}, {"html", true}});
+    Reply page = me(kSecret);
+    EXPECT_EQ(page.status, 200);
+    EXPECT_THAT(page.header("Content-Type"), ::testing::StartsWith("text/html"));
+    EXPECT_TRUE(page.doc.is_discarded());
+    EXPECT_THAT(page.body, ::testing::HasSubstr("<html>"));
+    EXPECT_EQ(me(kSecret).status, 200);
+    EXPECT_EQ(control("fail", {{"path", "/api/device/devices/me"}, {"status", 200}, {"html", "yes"}}).status, 400);
+}
+
 TEST_F(PlatformSimTest, FeedNamesAPackageWhoseDigestMatches) {
     json latest = client().get("/downloads/latest.json").doc;
     EXPECT_EQ(latest["version"], "0.1.0");
