@@ -159,10 +159,9 @@ void addParagraph(ShapedText& out, const QString& text, const std::vector<Shaped
 QFont fontFor(const ResolvedStyle& style, Glyphs glyphs) {
     QFont f;
     if (glyphs == Glyphs::MiddleDot) {
-        // The Chinese faces draw U+00B7 a full em wide; the Japanese face of the
-        // same family has the narrow dot that " · " separators are meant to use.
-        f.setFamilies({QStringLiteral("Noto Sans CJK JP"), QStringLiteral("Noto Sans CJK KR"),
-                       QStringLiteral("DejaVu Sans"), QStringLiteral("sans-serif")});
+        // The Chinese faces draw U+00B7 a full em wide; " · " separators want a
+        // narrow dot, drawn from the face that already draws the ellipsis.
+        f.setFamilies({QStringLiteral("DejaVu Sans"), QStringLiteral("sans-serif")});
         f.setStyleHint(QFont::SansSerif);
     } else if (glyphs == Glyphs::Ellipsis) {
         // The CJK faces centre "…" vertically; truncation wants dots on the baseline.
