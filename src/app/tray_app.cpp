@@ -11,6 +11,7 @@
 #include "app/about_window.h"
 #include "app/background_jobs.h"
 #include "app/capture.h"
+#include "app/idle_release.h"
 #include "app/panel_view.h"
 #include "app/single_instance.h"
 #include "app/tenant_place.h"
@@ -19,6 +20,7 @@
 #include "async/spawn.h"
 #include "owner/app_state.h"
 #include "sys/env.h"
+#include "sys/idle_memory.h"
 #include "sys/qt_executor.h"
 #include "tenant/fmt.h"
 #include "tenant/labels.h"
@@ -88,8 +90,10 @@ int runTrayApp(int argc, char** argv, const CommandLine& commandLine) {
                      "velbrin: use --status for a text report, or start it inside a desktop session.\n");
         return 1;
     }
+    sys::useOneMallocArena();
     QApplication app(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);
+    const IdleRelease idleRelease;
     QApplication::setApplicationName("velbrin");
     ui::useKitFocusRing();
 
