@@ -160,12 +160,14 @@ def main():
 
     def recover(fault):
         """Clears the agent's fault; the lease is back by the next poll."""
-        agent_log.mark()
+        before = len(status_requests())
         cleared = time.monotonic()
         h.control(agent, "misbehave", {"mode": "none"})
         h.wait_for(f"the lease card after “{fault}” ended", lease_shown)
-        polls = agent_log.count("GET /status 200")
-        print(f"  recovered from {fault} in {time.monotonic() - cleared:.1f} s, {polls} poll(s) after")
+        # Polls the agent received after the fault ended; one more than the
+        # next is allowed for the time the screen reader takes to look.
+        polls = len(status_requests()) - before
+        print(f"  recovered from {fault} in {time.monotonic() - cleared:.1f} s, at poll {polls} after")
         if polls > 2:
             h.fail(f"the lease card came back only {polls} polls after “{fault}” ended")
 
