@@ -160,16 +160,22 @@ def main():
 
     def recover(fault):
         """Clears the agent's fault; the lease is back by the next poll."""
-        before = len(status_requests())
         cleared = time.monotonic()
         h.control(agent, "misbehave", {"mode": "none"})
-        h.wait_for(f"the lease card after “{fault}” ended", lease_shown)
-        # Polls the agent received after the fault ended; one more than the
-        # next is allowed for the time the screen reader takes to look.
-        polls = len(status_requests()) - before
-        print(f"  recovered from {fault} in {time.monotonic() - cleared:.1f} s, at poll {polls} after")
-        if polls > 2:
-            h.fail(f"the lease card came back only {polls} polls after “{fault}” ended")
+        before = len(status_requests())  # counted after: a poll that got the fault never counts
+        seen_at = [0]
+
+        def back():
+            # The polls counted before the panel is read: the screen reader's
+            # own time does not count against the program.
+            seen_at[0] = len(status_requests()) - before
+            return lease_shown()
+
+        h.wait_for(f"the lease card after “{fault}” ended", back)
+        print(f"  recovered from {fault} in {time.monotonic() - cleared:.1f} s, by poll {seen_at[0]} after")
+        if seen_at[0] > 1:
+            h.fail(f"the lease card came back only {seen_at[0]} polls after “{fault}” ended")
+        credential_intact(f"the agent's {fault}")
 
     h.begin("start")
     h.wait_for("velbrin on the accessibility bus", lambda: alive() and reader.app())
