@@ -102,29 +102,82 @@ ShapeCache& cache() {
     return c;
 }
 
+// A " · " separator is as wide as it has always been drawn (the narrow dot of
+// the CJK faces, in em, by weight), whichever face draws the dot: the room it
+// lacks goes half to the space before it and half after it, so the dot stays
+// centred and the rest of the line keeps its place.
+double separatorDotEm(Weight w) {
+    switch (w) {
+        case Weight::Regular:
+            return 0.561;
+        case Weight::Medium:
+        case Weight::Semibold:
+            return 0.574;
+        case Weight::Bold:
+            return 0.592;
+    }
+    return 0.561;
+}
+
 void addParagraph(ShapedText& out, const QString& text, const std::vector<ShapedText::Range>& ranges) {
     ShapedText::Paragraph p;
     p.text = text;
     p.ranges = ranges;
-    QList<QTextLayout::FormatRange> formats;
-    auto addFormat = [&](int start, int end, const QFont& font) {
-        if (end <= start) return;
-        QTextLayout::FormatRange f;
-        f.start = start;
-        f.length = end - start;
-        f.format.setFont(font, QTextCharFormat::FontPropertiesAll);
-        formats.push_back(f);
+    struct Piece {
+        int start = 0;
+        int end = 0;
+        QFont font;
+    };
+    std::vector<Piece> pieces;
+    auto add = [&](int start, int end, const QFont& font) {
+        if (end > start) pieces.push_back({start, end, font});
+    };
+    // Widens a piece of one character by `extra`. Spacing in percent of the
+    // glyph's advance: on the text device Qt drops absolute letter spacing.
+    auto widen = [](Piece& piece, QChar c, double extra) {
+        QFont plain = piece.font;
+        plain.setLetterSpacing(QFont::AbsoluteSpacing, 0);
+        const double advance = QFontMetricsF(plain).horizontalAdvance(c);
+        if (advance > 0) piece.font.setLetterSpacing(QFont::PercentageSpacing, 100 * (advance + extra) / advance);
     };
     for (const auto& r : ranges) {
         const auto& style = out.styles[static_cast<std::size_t>(r.style)];
         int from = r.start;
         for (int i = r.start; i < r.end; ++i) {
             if (text.at(i).unicode() != 0x00B7) continue;
-            addFormat(from, i, style.font);
-            addFormat(i, i + 1, fontFor(style.style, Glyphs::MiddleDot));
+            add(from, i, style.font);
             from = i + 1;
+            Piece dot{i, i + 1, fontFor(style.style, Glyphs::MiddleDot)};
+            QFont plainDot = dot.font;
+            plainDot.setLetterSpacing(QFont::AbsoluteSpacing, 0);
+            const double lacking = separatorDotEm(style.style.weight) * dot.font.pointSizeF() -
+                                   QFontMetricsF(plainDot).horizontalAdvance(QChar(0x00B7));
+            if (lacking <= 0) {
+                pieces.push_back(dot);
+                continue;
+            }
+            const bool spaceBefore =
+                i > 0 && text.at(i - 1) == QLatin1Char(' ') && !pieces.empty() && pieces.back().end == i;
+            if (spaceBefore) {
+                Piece& before = pieces.back();
+                if (before.end - before.start > 1) {
+                    --before.end;
+                    pieces.push_back({i - 1, i, before.font});
+                }
+                widen(pieces.back(), QLatin1Char(' '), lacking / 2);
+            }
+            widen(dot, QChar(0x00B7), spaceBefore ? lacking / 2 : lacking);
+            pieces.push_back(dot);
         }
-        addFormat(from, r.end, style.font);
+        add(from, r.end, style.font);
+    }
+    QList<QTextLayout::FormatRange> formats;
+    for (const Piece& piece : pieces) {
+        QTextLayout::FormatRange f;
+        f.start = piece.start;
+        f.length = piece.end - piece.start;
+        f.format.setFont(piece.font, QTextCharFormat::FontPropertiesAll);
+        formats.push_back(f);
     }
     const QFont& base = out.styles[static_cast<std::size_t>(ranges.empty() ? 0 : ranges.front().style)].font;
     p.layout = shapeLine(text, base, formats);

@@ -4,6 +4,7 @@
 
 #include "view/text.h"
 #include "view/text_frame.h"
+#include "view/text_shaping.h"
 #include "view/tree.h"
 
 namespace velbrin::view {
@@ -114,6 +115,31 @@ TEST(TextLayout, ExplicitLineBreaksStartNewLinesAndCentredLinesAreCentred) {
     ASSERT_EQ(f.lines.size(), 3u);
     EXPECT_EQ(f.visibleText(), "10.x\n172.16–31.x\n192.168.x");
     for (const auto& line : f.lines) EXPECT_NEAR(line.x + line.width / 2, f.size.width / 2, 1e-6);
+}
+
+TEST(TextLayout, ASeparatorDotIsNarrowAndTheRoomAroundItIsEven) {
+    // " · " is as wide as two spaces and the narrow dot of the CJK faces
+    // (0.561 em; 0.574 from medium weight, 0.592 bold), whichever face draws
+    // the dot: the room it lacks goes half to the space before it.
+    struct Case {
+        Weight weight;
+        double em;
+    };
+    for (const Case c : {Case{Weight::Regular, 0.561}, Case{Weight::Medium, 0.574}, Case{Weight::Semibold, 0.574},
+                         Case{Weight::Bold, 0.592}}) {
+        for (double size : {11.5, 12.0, 15.0}) {
+            const auto& spaced = shape("4827 东京", size, c.weight)->paragraphs.front();
+            const double space = spaced.x[5] - spaced.x[4];
+            const auto& p = shape("4827 · 东京", size, c.weight)->paragraphs.front();
+            EXPECT_NEAR(p.x[7] - p.x[4], 2 * space + c.em * size, 0.02 * size) << size;
+            EXPECT_NEAR(p.x[7] - p.x[6], space, 0.01 * size) << "the space after the dot keeps its width";
+            EXPECT_GT(p.x[5] - p.x[4], space + 0.05 * size) << "the space before takes half of the room";
+            EXPECT_NEAR(p.x[4], spaced.x[4], 0.01) << "the text before does not move";
+        }
+    }
+    // Without a space before it, the dot takes all of its room after it.
+    const auto& tight = shape("a·b", 12)->paragraphs.front();
+    EXPECT_NEAR(tight.x[2] - tight.x[1], 0.561 * 12, 0.02 * 12);
 }
 
 TEST(TextView, RunsTakeTheirOwnStyleAndTheParagraphsForTheRest) {
