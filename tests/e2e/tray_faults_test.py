@@ -147,6 +147,7 @@ def main():
     def credential_intact(after):
         if read_text(credential) != secret:
             h.fail(f"the credential changed after {after}: {read_text(credential)!r}")
+        return True
 
     def status_requests():
         return [e for e in h.control(agent, "requests") if e.get("path") == "status"]
@@ -245,8 +246,8 @@ def main():
         h.wait_for(f"the device record answered with {name}",
                    lambda: len(h.control(platform, "")["failRules"]) <= rules_left)
         after = len(platform_calls(me))
-        h.wait_for(f"the refresh after the one answered with {name}", lambda: len(platform_calls(me)) > after)
-        credential_intact(name)
+        h.wait_for(f"the refresh after the one answered with {name}",
+                   lambda: credential_intact(name) and len(platform_calls(me)) > after)
         if not lease_shown():
             h.fail(f"the tenant panel went away after the device record was answered with {name}")
         print(f"platform {name}: the credential and the tenant panel stayed")

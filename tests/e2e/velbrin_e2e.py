@@ -31,6 +31,7 @@ class Harness:
         self.logs = logs  # the log files worth showing on a failure, in this order
         self.children = []
         self.last_tree = ""
+        self.look = None  # reads the screen afresh for a failure's report, once there is a reader
         self.step = ""  # what the test is doing, named in a failure
         self.began = time.monotonic()
 
@@ -46,6 +47,12 @@ class Harness:
     def fail(self, message):
         where = f"[{self.step}] " if self.step else ""
         print("FAIL: " + where + message, file=sys.stderr)
+        look, self.look = self.look, None
+        if look:
+            try:
+                look()
+            except Exception:  # noqa: BLE001 - the program may be gone; the last reading stands
+                pass
         if self.last_tree:
             print("what the screen reader saw last:\n" + self.last_tree, file=sys.stderr)
         for name in self.logs:
@@ -258,7 +265,9 @@ class Harness:
             self.fail("python3-pyatspi is missing (scripts/setup installs it)")
         os.environ.update({k: env[k] for k in ("DISPLAY", "DBUS_SESSION_BUS_ADDRESS", "XDG_RUNTIME_DIR")})
         import pyatspi
-        return Reader(self, Atspi, pyatspi)
+        reader = Reader(self, Atspi, pyatspi)
+        self.look = reader.items
+        return reader
 
 
 # ---- reading the program through AT-SPI -------------------------------------------------
