@@ -40,6 +40,7 @@ import json
 import os
 import signal
 import stat
+import subprocess
 import sys
 import time
 
@@ -119,9 +120,10 @@ def main():
     # that pass over them; it keeps its own user and so its buses.
     command = [os.path.join(build, "src/app/velbrin"), "--web-origin", platform, "--agent-port", agent_port,
                "--host-root", h.host_root(serial=SERIAL)]
-    as_root = os.geteuid() == 0
+    held_back = ["setpriv", "--bounding-set", "-dac_override,-dac_read_search,-fowner,-chown", "--"]
+    as_root = os.geteuid() == 0 and subprocess.run([*held_back, "true"], capture_output=True).returncode == 0
     if as_root:
-        command = ["setpriv", "--bounding-set", "-dac_override,-dac_read_search,-fowner,-chown", "--", *command]
+        command = [*held_back, *command]
     app_env = dict(env, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1", QT_ACCESSIBILITY="1", VELBRIN_API=platform,
                    VELBRIN_UPDATE_FEED=platform + "/downloads/latest.json")
     velbrin = h.start(command, app_env, "velbrin.log")
@@ -282,8 +284,8 @@ def main():
         h.wait_for("a new bind link", lambda: bind_link() not in (None, first_link))
     else:
         # A user owns the folder and may always make it writable again; only
-        # root can hand it to another owner.
-        print("read-only data folder: skipped, it needs root to hand the folder to another owner")
+        # root can hand it to another owner, and keep the program from passing over that.
+        print("read-only data folder: skipped, it needs root and setpriv to hand the folder to another owner")
 
     # ---- the bind-status poll failing while the phone has confirmed
     h.begin("re-binding through failing polls")
