@@ -27,7 +27,9 @@ void useOneMallocArena();
 // Gives back memory the process holds but no longer uses: free heap pages go
 // back to the system, and the font files' pages read while faces were opened
 // leave the process (they stay in the page cache; a later read maps them
-// again). Returns the size of the font mappings released, in KiB.
+// again). Returns the size of the font mappings released, in KiB. Call it on
+// the thread that opens and closes font faces (the main thread), so no font
+// mapping it reads can go away before its pages are released.
 std::size_t releaseIdleMemory();
 
 }  // namespace velbrin::sys
