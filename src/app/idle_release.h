@@ -6,9 +6,9 @@
 namespace velbrin::app {
 
 // Gives idle memory back (sys::releaseIdleMemory) a few seconds after the
-// last paint of any window: building and painting a page is what opens font
-// faces and leaves freed heap behind, and a program that paints nothing has
-// nothing new to give back, so no timer runs while nothing is drawn.
+// last paint of any window: building and painting a page is what leaves freed
+// heap behind, and a program that paints nothing has nothing new to give back,
+// so no timer runs while nothing is drawn.
 class IdleRelease final : public QObject {
 public:
     static constexpr int kQuietMilliseconds = 3000;
