@@ -1,5 +1,7 @@
 #include "app/single_instance.h"
 
+#include "app/hand_over_message.h"
+
 #include <QByteArray>
 #include <QDir>
 #include <QLocalServer>
@@ -9,6 +11,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <string_view>
 
 namespace velbrin::app {
 
@@ -16,17 +19,7 @@ namespace {
 
 constexpr int kConnectMs = 1000;
 constexpr int kWriteMs = 2000;
-constexpr qint64 kMaxMessage = 64 * 1024;  // URLs from the desktop; anything longer is not ours
-// What a start without URLs sends: show the panel.
-constexpr const char* kShow = "\n";
-
-std::vector<std::string> parse(const QByteArray& message) {
-    std::vector<std::string> urls;
-    for (const QByteArray& line : message.split('\n')) {
-        if (!line.isEmpty()) urls.push_back(line.toStdString());
-    }
-    return urls;
-}
+constexpr qint64 kMaxMessage = HandOverMessage::kMaxBytes;
 
 }  // namespace
 
@@ -47,13 +40,7 @@ bool SingleInstance::handOver(const std::string& path, const std::vector<std::st
     QLocalSocket socket;
     socket.connectToServer(QString::fromStdString(path));
     if (!socket.waitForConnected(kConnectMs)) return false;
-    QByteArray message;
-    for (const std::string& url : urls) {
-        if (url.find('\n') != std::string::npos) continue;  // one URL per line
-        message += QByteArray::fromStdString(url) + '\n';
-    }
-    if (message.isEmpty()) message = kShow;
-    socket.write(message);
+    socket.write(QByteArray::fromStdString(HandOverMessage::encode(urls)));
     if (!socket.waitForBytesWritten(kWriteMs)) return false;
     socket.disconnectFromServer();
     if (socket.state() != QLocalSocket::UnconnectedState) socket.waitForDisconnected(kWriteMs);
@@ -88,8 +75,8 @@ bool SingleInstance::listen(const std::string& path, OnMessage onMessage) {
             QObject::connect(socket, &QLocalSocket::disconnected, socket, [impl, socket, buffer] {
                 *buffer += socket->readAll();
                 socket->deleteLater();
-                if (buffer->isEmpty() || buffer->size() > kMaxMessage) return;
-                if (impl->onMessage) impl->onMessage(parse(*buffer));
+                const auto urls = HandOverMessage::decode(std::string_view(buffer->constData(), buffer->size()));
+                if (urls && impl->onMessage) impl->onMessage(*urls);
             });
         }
     });
