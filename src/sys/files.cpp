@@ -94,9 +94,14 @@ bool Files::writeAtomically(const fs::path& path, std::string_view bytes, fs::pe
 bool Files::makePrivateFolder(const fs::path& dir) {
     std::error_code ec;
     if (dir.has_parent_path()) fs::create_directories(dir.parent_path(), ec);
-    if (::mkdir(dir.c_str(), S_IRWXU) != 0 && (errno != EEXIST || !fs::is_directory(dir, ec))) return false;
-    // mkdir's mode passes through the umask, and a folder that was there may be wider.
-    return ::chmod(dir.c_str(), S_IRWXU) == 0;
+    // mkdir's mode passes through the umask.
+    if (::mkdir(dir.c_str(), S_IRWXU) == 0) return ::chmod(dir.c_str(), S_IRWXU) == 0;
+    struct stat st {};
+    if (errno != EEXIST || ::stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return false;
+    // A folder that was there may be wider: group and others lose their access.
+    // What its owner took from themselves (a folder made read-only) stays taken.
+    if ((st.st_mode & (S_IRWXG | S_IRWXO)) == 0) return true;
+    return ::chmod(dir.c_str(), st.st_mode & S_IRWXU) == 0;
 }
 
 void Files::removeTemporariesOf(const fs::path& path) {

@@ -30,7 +30,9 @@ public:
                                               std::filesystem::perms mode = std::filesystem::perms::owner_read |
                                                                             std::filesystem::perms::owner_write);
     // Creates the folder (and its parents) if needed and makes it the
-    // owner's alone (0700), whatever the process's umask.
+    // owner's alone: a new one 0700 whatever the process's umask; one that was
+    // there loses group and other access but keeps its owner's bits, so a
+    // folder its owner made read-only stays read-only.
     [[nodiscard]] static bool makePrivateFolder(const std::filesystem::path& dir);
     // Removes the temporary files writeAtomically(path) leaves when its
     // process dies mid-write: ".NAME.XXXXXX" beside `path`, nothing else.

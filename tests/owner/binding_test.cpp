@@ -2,6 +2,12 @@
 
 #include <nlohmann/json.hpp>
 
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
 #include "owner/backend.h"
 #include "owner_test.h"
 
@@ -173,6 +179,44 @@ TEST_F(BindingTest, AConfirmationWhoseSecretCannotBeStoredFailsTheSessionAndLeav
     EXPECT_EQ(sys::Files::read(folder), "in the way");
     for (const auto& e : std::filesystem::directory_iterator(folder.parent_path()))
         EXPECT_EQ(e.path().filename(), folder.filename()) << "nothing else was written";
+}
+
+TEST_F(BindingTest, AConfirmationIntoAFolderThatIsNotWritableFailsTheSessionAndLeavesNothing) {
+    if (::geteuid() == 0) GTEST_SKIP() << "running as root: folder permissions do not bind, so no folder is read-only";
+    namespace fs = std::filesystem;
+    const fs::path folder = DeviceCredential::file(env()).parent_path();
+    const struct {
+        const char* name;
+        fs::path readOnly;  // made 0500 before the confirmation arrives
+        bool folderThere;
+    } cases[] = {
+        {"the credential's folder is there, read-only", folder, true},
+        {"the data folder is read-only and has no credential folder yet", folder.parent_path(), false},
+    };
+    answerSession("C1");
+    answerStatus("C1", "confirmed");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(folder.parent_path());
+        fs::create_directories(c.folderThere ? folder : folder.parent_path());
+        AppState& s = startShowing();
+        fs::permissions(c.readOnly, fs::perms::owner_read | fs::perms::owner_exec);
+        loop.advanceSeconds(2);
+        loop.runUntilIdle();
+        const fs::perms after = fs::status(c.readOnly).permissions();
+        fs::permissions(c.readOnly, fs::perms::owner_all);
+
+        EXPECT_EQ(s.bindPhase(), BindPhase::failed);
+        EXPECT_FALSE(s.bound());
+        EXPECT_EQ(server.count("GET", kMePath), 0u);
+        EXPECT_EQ(after, fs::perms::owner_read | fs::perms::owner_exec) << "the owner's choice stands";
+        std::vector<std::string> left;
+        for (const auto& e : fs::recursive_directory_iterator(folder.parent_path()))
+            left.push_back(fs::relative(e.path(), folder.parent_path()).string());
+        EXPECT_EQ(left,
+                  c.folderThere ? std::vector<std::string>{folder.filename().string()} : std::vector<std::string>{})
+            << "nothing half-written stays";
+    }
 }
 
 TEST_F(BindingTest, APlatformFaultRightAfterConfirmationKeepsTheCredentialUntilTheNextLoad) {

@@ -4,6 +4,7 @@
 #include <set>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "owner/device_credential.h"
 #include "support/test_env.h"
@@ -121,6 +122,24 @@ TEST_F(CredentialTest, SaveSweepsTemporariesAKilledSaveLeftAndKeepsOthers) {
     std::set<std::string> expected(std::begin(others), std::end(others));
     expected.insert("device-credential");
     EXPECT_EQ(left, expected);
+}
+
+TEST_F(CredentialTest, ASaveIntoAReadOnlyFolderFailsAndKeepsTheOldSecret) {
+    if (::geteuid() == 0) GTEST_SKIP() << "running as root: folder permissions do not bind, so no folder is read-only";
+    const auto folder = DeviceCredential::file(te.env).parent_path();
+    ASSERT_TRUE(DeviceCredential::save(te.env, "old-secret"));
+    const auto readOnly = fs::perms::owner_read | fs::perms::owner_exec;
+    fs::permissions(folder, readOnly);
+    const bool saved = DeviceCredential::save(te.env, "new-secret");
+    const auto after = sys::Files::permissions(folder);
+    fs::permissions(folder, fs::perms::owner_all);
+
+    EXPECT_FALSE(saved);
+    EXPECT_EQ(after, readOnly) << "the save does not give itself back the write its owner took away";
+    EXPECT_EQ(DeviceCredential::load(te.env), "old-secret");
+    std::set<std::string> left;
+    for (const auto& e : fs::directory_iterator(folder)) left.insert(e.path().filename().string());
+    EXPECT_EQ(left, std::set<std::string>{"device-credential"}) << "nothing half-written stays";
 }
 
 TEST_F(CredentialTest, TheFolderIsTheOwnersAloneWhateverTheUmask) {
