@@ -222,7 +222,11 @@ QFont fontFor(const ResolvedStyle& style, Glyphs glyphs) {
             {QStringLiteral("DejaVu Sans"), QStringLiteral("Noto Sans CJK SC"), QStringLiteral("sans-serif")});
         f.setStyleHint(QFont::SansSerif);
     } else if (style.design == Design::Monospaced) {
-        f.setFamilies({QStringLiteral("Noto Sans Mono CJK SC"), QStringLiteral("DejaVu Sans Mono"),
+        // Monospaced texts are Latin (login names, serial numbers, codes): the
+        // desktop's own monospaced face draws them without loading a third CJK
+        // face (about a megabyte of rasteriser state); the CJK one stays as the
+        // fallback for anything else.
+        f.setFamilies({QStringLiteral("DejaVu Sans Mono"), QStringLiteral("Noto Sans Mono CJK SC"),
                        QStringLiteral("Liberation Mono"), QStringLiteral("monospace")});
         f.setStyleHint(QFont::Monospace);
     } else {
