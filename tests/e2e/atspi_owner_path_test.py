@@ -19,16 +19,13 @@ import os
 import sys
 
 sys.dont_write_bytecode = True  # keeps the source folder clean of the shared module's cache
-from velbrin_e2e import Harness  # noqa: E402
+from velbrin_e2e import Harness, build_dir  # noqa: E402
 
 h = Harness("velbrin-atspi-", ("velbrin.log", "platform.log", "agent.log"))
 
 
 def main():
-    if len(sys.argv) != 2:
-        print(__doc__, file=sys.stderr)
-        sys.exit(2)
-    build = os.path.abspath(sys.argv[1])
+    build = build_dir(__doc__)
     env = h.desktop()
     platform, _ = h.start_sim(os.path.join(build, "sim/velbrin-platform-sim"), ["--port", "0"], "platform.log", env)
     agent, _ = h.start_sim(os.path.join(build, "sim/velbrin-agent-sim"),

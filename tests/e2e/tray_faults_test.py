@@ -45,7 +45,7 @@ import sys
 import time
 
 sys.dont_write_bytecode = True  # keeps the source folder clean of the shared module's cache
-from velbrin_e2e import TIMEOUT, Harness  # noqa: E402
+from velbrin_e2e import TIMEOUT, Harness, build_dir  # noqa: E402
 
 h = Harness("velbrin-faults-", ("velbrin.log", "platform.log", "agent.log", "notifications.log"))
 
@@ -92,10 +92,7 @@ def read_text(path):
 
 
 def main():
-    if len(sys.argv) != 2:
-        print(__doc__, file=sys.stderr)
-        sys.exit(2)
-    build = os.path.abspath(sys.argv[1])
+    build = build_dir(__doc__)
     env = h.desktop()
 
     # ---- the rented Mac: its credential on disk, the platform knows it as managed

@@ -24,6 +24,14 @@ CONTROLS = ("push button", "check box", "radio button", "link", "toggle button",
 STRIPPED = ("VELBRIN_", "DBUS_", "AT_SPI", "QT_")
 
 
+def build_dir(usage):
+    """The build tree named as the one argument, or the usage text and exit 2."""
+    if len(sys.argv) != 2:
+        print(usage, file=sys.stderr)
+        sys.exit(2)
+    return os.path.abspath(sys.argv[1])
+
+
 class Harness:
     def __init__(self, prefix, logs):
         sys.stdout.reconfigure(line_buffering=True)  # progress shows as it happens, also under ctest
